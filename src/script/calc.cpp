@@ -193,11 +193,8 @@ const char* SCRcalc(const char* text, int32_t* out) {
     } else if (operand && *p && !SCRisSpace(*p) && *p != ';' && *p != ',' && !isComment(p) &&
                (SCRisIdent(*p) || *p == '@' || *p == '%')) {
       int32_t v = 0;
-      uint32_t before = ScrMoreArgs;
-      ScrMoreArgs = 0;
-      p = SCRreadTerm(p, &v);
-      bool comma = ScrMoreArgs != 0;  // this term's own ',' ends the expression
-      ScrMoreArgs |= before;
+      bool comma;  // decided by this term alone: a nested argument list has its own ','
+      p = SCRreadTermComma(p, &v, &comma);
       ev.pushValue(uint32_t(v));
       anyTerm = true;
       operand = false;
