@@ -168,6 +168,7 @@ const char* SCRcalc(const char* text, int32_t* out) {
   const char* p = SCRskipBlanks(text);
   bool operand = true;  // an operand is expected
   bool anyTerm = false;
+  bool termComma = false;
   while (!ev.failed) {
     p = SCRskipBlanks(p);
     OpEntry e;
@@ -198,7 +199,10 @@ const char* SCRcalc(const char* text, int32_t* out) {
       ev.pushValue(uint32_t(v));
       anyTerm = true;
       operand = false;
-      if (comma) break;
+      if (comma) {
+        termComma = true;
+        break;
+      }
     } else {
       if (operand && !anyTerm && *p && !SCRisSpace(*p) && *p != ';' && *p != ',' && *p != ')' && !isComment(p))
         ev.opError();
@@ -207,7 +211,7 @@ const char* SCRcalc(const char* text, int32_t* out) {
   }
   while (ev.no > 0 && !ev.failed) ev.reduceOne();
   p = SCRskipBlanks(p);
-  if (*p == ',') {
+  if (!termComma && *p == ',') {  // at most one ',' per argument
     p = SCRskipBlanks(p + 1);
     ScrMoreArgs = 1;
   }

@@ -145,6 +145,10 @@ TEST_F(Calc, EmptyArgumentsKeepTheirDefaults) {
   EXPECT_EQ(args.calc(-2), -2);
   EXPECT_EQ(args.calc(-3), 7);
   EXPECT_EQ(args.calc(-4), -4);
+  ScrArgs gap("7, , 9");  // one ',' per argument: the gap is an argument of its own
+  EXPECT_EQ(gap.calc(-1), 7);
+  EXPECT_EQ(gap.calc(-1), -1);
+  EXPECT_EQ(gap.calc(-1), 9);
   EXPECT_EQ(eval(""), 12345);
   EXPECT_EQ(eval(") + 1"), 12345);
   std::string err = testing::internal::GetCapturedStderr();
