@@ -31,29 +31,6 @@ int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
-// ---- script
-uint32_t ScrRunning = 0;
-int32_t RegArea[4050];
-void SCRinit() {}
-void SCRshutdown() {}
-int SCRstartMain(const char*) { return 1; }
-int SCRstep() { return 0; }
-void SCRbindCommands() {}
-void FIXseedRandom() {}
-void FIXseedRandom2() {}
-
-// ---- display and blitters
-int NoDrawFlag = 0;
-int D3DGLcreate(void*, int32_t, int32_t, int32_t, uint32_t) { return 1; }
-void D3DGLrelease() {}
-int D3DGLreset(void*, int32_t, int32_t, int32_t, uint32_t) { return 1; }
-int D3DGLclearZ() { return 0; }
-int D3DGLflush() { return 0; }
-int DXGLpresent(int) { return 1; }
-int DXGLcreateSurf(uint32_t, int32_t, int32_t, uint32_t) { return 1; }
-int DXGLloadSurf(uint32_t, const char*, uint32_t) { return 0; }
-void BltSelectTable() {}
-
 // ---- frame composition
 uint32_t FullRedrawReq = 0, CellRedrawReq = 0, FrameOutIndex = 0;
 void APPbuildDrawList() {}

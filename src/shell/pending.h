@@ -27,28 +27,16 @@ int32_t SAVpushRing();
 int SAVwriteRingFile();
 void SAVbindCommands();
 
-// ---- script: interpreter, registers, random numbers
-extern uint32_t ScrRunning;
-extern int32_t RegArea[4050];
-void SCRinit();
-void SCRshutdown();
-int SCRstartMain(const char* scriptName);
-int SCRstep();
-void SCRbindCommands();
-void FIXseedRandom();
-void FIXseedRandom2();
-
-// ---- display and blitters
-extern int NoDrawFlag;
-int D3DGLcreate(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags);
-void D3DGLrelease();
-int D3DGLreset(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags);
-int D3DGLclearZ();
-int D3DGLflush();
-int DXGLpresent(int index);
-int DXGLcreateSurf(uint32_t id, int32_t width, int32_t height, uint32_t flags);
-int DXGLloadSurf(uint32_t id, const char* name, uint32_t flags);
-void BltSelectTable();
+// ---- script, display and blitters: built
+#include "blit/blit.h"
+#include "display/d3d.h"
+#include "display/display.h"
+#include "display/image.h"
+#include "display/surface.h"
+#include "script/command.h"
+#include "script/fix.h"
+#include "script/interp.h"
+#include "script/regs.h"
 
 // ---- frame composition (draw list, layers, software cursor)
 extern uint32_t FullRedrawReq, CellRedrawReq, FrameOutIndex;
