@@ -138,18 +138,18 @@ TEST_F(Cache, LoadErrorsAndNames) {
   addFile(std::string(28, 'a') + ".vqs", "Wait 1\n");
   addFile(std::string(27, 'a') + ".vqs", "Wait 1\n");
   for (const Case& c : cases) {
-    testing::internal::CaptureStderr();
+    capture();
     int32_t s = SCRloadScript(c.name.c_str());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured();
     EXPECT_EQ(s >= 0, c.loads) << c.name;
     if (!c.loads) {
       EXPECT_NE(err.find(c.name), std::string::npos) << err;
     }
   }
   addFile("b.vqs", "#include nothere.vqs\nWait 2\n");
-  testing::internal::CaptureStderr();
+  capture();
   int32_t s = SCRloadScript("b.vqs");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("nothere.vqs"), std::string::npos);
+  EXPECT_NE(captured().find("nothere.vqs"), std::string::npos);
   EXPECT_GE(s, 0);
   EXPECT_STREQ(SCRslotBaseName(s), "b");
   EXPECT_STREQ(SCRslotFileName(s), "b.vqs");
@@ -157,9 +157,9 @@ TEST_F(Cache, LoadErrorsAndNames) {
 
 TEST_F(Cache, SelfIncludeStops) {
   addFile("loop.vqs", "#include loop.vqs\nWait 1\n");
-  testing::internal::CaptureStderr();
+  capture();
   int32_t s = SCRloadScript("loop.vqs");
-  testing::internal::GetCapturedStderr();
+  captured();
   ASSERT_GE(s, 0);
   EXPECT_LT(SCRslotSize(s), 100000u);
 }

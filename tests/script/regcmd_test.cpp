@@ -147,9 +147,9 @@ TEST_F(RegCommands, LoadCopiesTheFileIntoTheSpace) {
   EXPECT_EQ(RegArea[10], 0);
   command("RegLoad 4049, 100, \"data.dat\"");
   EXPECT_EQ(std::memcmp(&RegArea[4049], "ABCD", 4), 0);
-  testing::internal::CaptureStderr();
+  capture();
   command("RegLoad 10, 2, \"none.dat\"");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.dat"), std::string::npos);
+  EXPECT_NE(captured().find("none.dat"), std::string::npos);
 }
 
 TEST_F(RegCommands, CalcOperandsAndOperations) {

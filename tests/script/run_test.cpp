@@ -16,9 +16,6 @@ class Frames : public ScriptTest {
     EXPECT_TRUE(boot(text));
     return frames(n);
   }
-  std::string boxes;
-  void capture() { testing::internal::CaptureStderr(); }
-  std::string captured() { return testing::internal::GetCapturedStderr(); }
 };
 
 const char kIdle[] = ":Idle\nWait 1\nJump \"Idle\"\n";

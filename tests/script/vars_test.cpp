@@ -126,9 +126,9 @@ TEST_F(Vars, SystemRegisters) {
 TEST_F(Vars, UnknownNamesStopTheTask) {
   for (const char* text : {"%Nope", "UNDEFINED + 1", "@NOPE[1]"}) {
     ScrResult = 0;
-    testing::internal::CaptureStderr();
+    capture();
     EXPECT_EQ(eval(text), text[0] == 'U' ? 1 : 0) << text;  // the term reads 0
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured();
     EXPECT_NE(err.find(text[0] == '%' ? "Sysreg not found" : "Defnum not found : "), std::string::npos) << err;
     EXPECT_NE(ScrResult & SCR_R_STOP, 0u) << text;
   }
