@@ -22,6 +22,7 @@ Cell* ScrCurTask;
 int32_t ScrCurSlot;
 int32_t ScrCallRow;
 char ScrCurScriptName[260];
+uint32_t ScrStatementLimit;
 
 ScrHooks ScrHook;
 ScrFileReader ScrReadFile;
