@@ -117,6 +117,7 @@ int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* pref
 int FPKmount(const char* path, int firstSlot) {
   if (!path || firstSlot < 0 || firstSlot >= FPK_SLOTS) return 0;
   PLTFile* f = FILopenRead(path);
+  if (!f && FILsecondaryRoot()[0]) f = PLTopenRead(FILsecondaryRoot(), path);
   int64_t size = f ? PLTfileSize(f) : -1;
   if (size < 0) {
     PLTclose(f);

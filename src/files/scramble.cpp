@@ -98,16 +98,20 @@ int FILscramble(uint8_t* buffer, uint32_t* size, uint32_t capacity) {
   std::memset(buffer + length, 0, total - 8 - length);  // padding is zero, so the output is deterministic
   storeWord(buffer + total - 8, length);
   storeWord(buffer + total - 4, ScrambleStamp);
+  FILscrambleWords(buffer, total);
+  *size = total;
+  return 1;
+}
+
+void FILscrambleWords(uint8_t* buffer, uint32_t total) {
   uint32_t s = ScrambleKey;
   uint32_t p = (total - 4) + ScrambleKey;
-  for (uint32_t at = total; at >= 4; at -= 4) {
+  for (uint32_t at = total & ~3u; at >= 4; at -= 4) {
     uint32_t w = loadWord(buffer + at - 4);
     storeWord(buffer + at - 4, (s ^ w) + p);
     s = nextState(s, w, p);
     p -= kStep;
   }
-  *size = total;
-  return 1;
 }
 
 int FILunscramble(uint8_t* buffer, uint32_t* size) {

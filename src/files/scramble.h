@@ -31,6 +31,8 @@ void FILinitScrambleKeys();
 constexpr uint64_t FILscrambledSize(uint64_t length) { return ((length + 3) & ~uint64_t{3}) + 8; }
 // Scrambles size bytes in place; the buffer holds capacity bytes. 0 when the scrambled form does not fit.
 int FILscramble(uint8_t* buffer, uint32_t* size, uint32_t capacity);
+// The word transform alone, over total bytes (whole words) with the trailer already in place.
+void FILscrambleWords(uint8_t* buffer, uint32_t total);
 // Unscrambles in place; 1 with *size the original length, 0 when the trailer does not check (the size is
 // kept; a buffer shorter than the trailer or not whole words is left untouched).
 int FILunscramble(uint8_t* buffer, uint32_t* size);
