@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/command.h"
+#include "shell/commands.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const std::set<std::string> kPending = {
 
 void bindAtStartUp() {
   SCRunbindAll();
-  SCRbindCommands();
+  APPbindCommands();
 }
 
 }  // namespace
