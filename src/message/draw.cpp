@@ -12,6 +12,7 @@
 #include "message/textslot.h"
 #include "platform/font.h"
 #include "platform/surface.h"
+#include "script/regs.h"
 
 uint32_t TextPalette[TextPaletteCount][256];
 int32_t TextPaletteActive;
@@ -158,10 +159,13 @@ int MSGtextScale() {
   return MSGlayerOf(CurLayerCell, &layer) && layer.effect == MsgEffectHalfAvg && MsgNoSmooth == 0 ? 2 : 1;
 }
 
+void (*MsgDrawSink)(const char* str);
+
 void MSGdrawString(const char* str) {
   TextSlot* t = CurTextSlot;
   MsgLayer layer;
   if (!t || !str) return;
+  if (MsgDrawSink) MsgDrawSink(str);
   if (LayerOverride) layer = *LayerOverride;
   else if (!MSGlayerOf(CurLayerCell, &layer)) return;
   Canvas c;
@@ -256,8 +260,9 @@ int convAppend(char* out, int cap, int len, const char* piece, int pieceLen) {
 
 // A register's packed text, for %s.
 const char* regText(int32_t reg) {
-  (void)reg;  // registers arrive with the interpreter
-  return "";
+  static char text[1024];
+  SCRcopyRegText(reg, text, sizeof text);
+  return text;
 }
 
 }  // namespace

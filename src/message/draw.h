@@ -42,6 +42,8 @@ int MSGtextScale();
 
 // Draws str at the pen of CurTextSlot on the current layer.
 void MSGdrawString(const char* str);
+// Tests: sees every string MSGdrawString is about to draw, with CurTextSlot as it stands.
+extern void (*MsgDrawSink)(const char* str);
 
 // values: the conversions' arguments in order (at most 16 are taken); a %s value is a register index.
 void MSGprintToSurface(SurfId target, int32_t areaX, int32_t areaY, int32_t x, int32_t y, int32_t width,
