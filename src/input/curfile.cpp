@@ -172,6 +172,7 @@ std::vector<uint32_t> words(const Chunk& c) {
 bool readAnimated(const uint8_t* p, size_t n, CurFile* out) {
   size_t end = 8 + static_cast<size_t>(u32(p + 4));
   if (end > n) end = n;  // a RIFF size beyond the file: read what is there
+  if (end < 12) return false;
   bool header = false;
   uint32_t frames = 0, steps = 0, jiffies = 0, flags = 0;
   std::vector<uint32_t> rate, seq;
