@@ -27,3 +27,7 @@ size_t SCRgetRegStr(const char* text, char* buf, size_t cap);
 
 // Double to int32 as the x87 conversion does: NaN and values out of range give 0x80000000.
 int32_t SCRdoubleToInt(double v);
+
+// Reads the resource name of kind "Dat" and copies at most cap bytes from offset into dst. Returns
+// the bytes copied; 0 after the "Data Load Error" report when it cannot be read.
+size_t SCRloadData(void* dst, size_t cap, const char* name, uint32_t offset);

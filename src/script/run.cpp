@@ -179,29 +179,54 @@ int SCRstartMain(const char* scriptName) {
   std::strncpy(main->scriptName, SCRslotBaseName(slot), sizeof main->scriptName - 1);
   main->scriptSlot = slot;
   ScrCurSlot = slot;
-  std::snprintf(ScrCurScriptName, sizeof ScrCurScriptName, "%s", SCRslotBaseName(slot));
+  SCRsetCurScriptName(SCRslotBaseName(slot));
   return 1;
 }
 
-uint32_t SCRrestartTask(int32_t n, const char* name, const char* label) {
+int SCRtryRestart(int32_t n, const char* name, const char* label, uint32_t* pc) {
   Cell* c = (n >= 0 && n < SCR_CELL_COUNT) ? CellTable[n] : nullptr;
   if (!c) return 0;
   char file[300];
   std::snprintf(file, sizeof file, "%s.vqs", name);
+  int32_t saved = ScrCurSlot;
   int32_t slot = SCRloadScript(file);
   uint32_t target = 0;
-  int32_t saved = ScrCurSlot;
   if (slot >= 0) ScrCurSlot = slot;
   if (slot < 0 || !SCRfindLabel(label, &target, 1)) {
     ScrCurSlot = saved;  // a failed restart changes nothing
-    return c->pc;
+    return 0;
   }
   std::memset(c, 0, sizeof *c);
-  std::snprintf(ScrCurScriptName, sizeof ScrCurScriptName, "%s", name);
-  std::strncpy(ScrCurTask ? ScrCurTask->scriptName : c->scriptName, name, sizeof c->scriptName - 1);
-  if (ScrCurTask) ScrCurTask->scriptSlot = slot;
+  SCRsetCurScriptName(name);
+  Cell* running = ScrCurTask ? ScrCurTask : c;
+  std::memset(running->scriptName, 0, sizeof running->scriptName);
+  std::strncpy(running->scriptName, name, sizeof running->scriptName - 1);
+  running->scriptSlot = slot;
   c->scriptSlot = slot;
   ScrNextPc = target;
   c->pc = target;
-  return c->pc;
+  *pc = target;
+  return 1;
+}
+
+uint32_t SCRrestartTask(int32_t n, const char* name, const char* label) {
+  uint32_t pc = 0;
+  if (!SCRtryRestart(n, name, label, &pc)) {
+    Cell* c = (n >= 0 && n < SCR_CELL_COUNT) ? CellTable[n] : nullptr;
+    return c ? c->pc : 0;
+  }
+  return pc;
+}
+
+void SCRenterSlot(int32_t slot) {
+  ScrCurSlot = slot;
+  if (!ScrCurTask) return;
+  std::memset(ScrCurTask->scriptName, 0, sizeof ScrCurTask->scriptName);
+  std::strncpy(ScrCurTask->scriptName, SCRslotBaseName(slot), sizeof ScrCurTask->scriptName - 1);
+  ScrCurTask->scriptSlot = slot;
+}
+
+void SCRsetCurScriptName(const char* name) {
+  std::snprintf(ScrCurScriptName, sizeof ScrCurScriptName, "%s", name);
+  SCRcutExtension(ScrCurScriptName);
 }

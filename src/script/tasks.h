@@ -37,3 +37,11 @@ void SCRclearCallRow(int32_t row);
 void SCRmoveCallRow(int32_t dst, int32_t src);
 // Pushes {fileName of slot, pcOffset} on row; 0 when the row is full.
 int SCRpushFrame(int32_t row, const char* fileName, uint32_t pcOffset);
+
+// Restarts cell n at label of script name + ".vqs" (SCRrestartTask); 0 and nothing changed when the
+// script or the label cannot be found. *pc gets the cell's new pc.
+int SCRtryRestart(int32_t n, const char* name, const char* label, uint32_t* pc);
+// The running task now runs in slot: its scriptName, scriptSlot and ScrCurSlot follow.
+void SCRenterSlot(int32_t slot);
+// ScrCurScriptName = name without its extension.
+void SCRsetCurScriptName(const char* name);

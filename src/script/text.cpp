@@ -164,3 +164,10 @@ bool SCRequalNoCase(const char* a, const char* b) {
     b += n;
   }
 }
+
+void SCRcutExtension(char* name) {
+  char* dot = nullptr;
+  for (char* p = name; *p; p += SCRcharLen(p))
+    if (*p == '.' || *p == '\\') dot = *p == '.' ? p : nullptr;
+  if (dot) *dot = 0;
+}

@@ -58,3 +58,5 @@ void SCRnormPath(char* path);
 size_t SCRcopyText(char* dst, size_t cap, const char* src, size_t len);
 // Case-insensitive equality of two texts, folding single-byte letters only.
 bool SCRequalNoCase(const char* a, const char* b);
+// Cuts the extension (from the last '.' after the last '\') off name, in place.
+void SCRcutExtension(char* name);

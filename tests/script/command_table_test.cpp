@@ -9,10 +9,7 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "Connect", "Jump", "ExtJump", "ForceJump", "Call", "ExtCall", "Return", "ClrRet", "GetLabel", "GetExtLabel",
-    "CallSub", "ExtCallSub", "CallPop", "CallPush", "ReserveJump", "Wait", "WaitR", "If", "On", "If2", "Else",
-    "Switch", "Case", "Loop", "SkipReset", "RegSetStr", "RegSetNum", "RegLoad", "RegPrintf", "RegCopy", "RegFill",
-    "RegStrLen", "RegCalc", "GetAppInfo", "SetAppInfo",
+    "GetAppInfo", "SetAppInfo",
     "CExtDraw", "CExtPrm", "SInit", "SChk", "SMake", "LoadPic", "SSize", "LoadPicAdd", "LoadPicAddA", "SMode",
     "SErase", "SFillR", "SCopy", "SCopyR", "SPrintf", "CellTSet", "CellTReset", "CellI", "CInit", "CChk", "CAChk",
     "CAnime", "CExtAnime", "CAStop", "CMake", "CMakeZ", "ChangeZ", "CUpdate", "CShow", "CShowGroup", "CPos",
