@@ -136,6 +136,7 @@ int DXGLfreeCellTable(SurfId id) {
   if (r->frameFlags & SurfFramesOwned) std::free(r->frames);
   r->frameFlags &= ~SurfFramesOwned;
   r->frames = nullptr;
+  r->frameCount = 0;
   return 1;
 }
 
@@ -145,6 +146,7 @@ int DXGLsetCellTable(SurfId id, SurfFrameRect* frames, int copy) {
   if (!copy) {
     DXGLfreeCellTable(id);
     r->frames = frames;
+    while (frames[r->frameCount].sw != 0 && frames[r->frameCount].sh != 0) ++r->frameCount;
     return 1;
   }
   size_t n = 0;
@@ -155,6 +157,7 @@ int DXGLsetCellTable(SurfId id, SurfFrameRect* frames, int copy) {
   std::memcpy(own, frames, n * sizeof(SurfFrameRect));
   DXGLfreeCellTable(id);
   r->frames = own;
+  r->frameCount = int32_t(n);
   r->frameFlags |= SurfFramesOwned;
   return 1;
 }
@@ -183,6 +186,7 @@ int DXGLrestoreSurf(SurfId id) {
   if (!r->surface) {
     r->parked = nullptr;
     r->frames = nullptr;
+    r->frameCount = 0;
     r->frameFlags = 0;
     if (!DXGLcreateSurf(i, kept.width, kept.height, kept.caps)) {
       DXGLreleaseSurf(i);
@@ -201,6 +205,7 @@ int DXGLrestoreSurf(SurfId id) {
   std::free(kept.parked);
   r->parked = nullptr;
   r->frames = kept.frames;
+  r->frameCount = kept.frameCount;
   r->frameFlags = kept.frameFlags;
   return 1;
 }

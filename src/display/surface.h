@@ -49,6 +49,7 @@ struct DXGLSurf {
   SurfFrameRect* frames;  // the attached frame list, or null
   uint8_t* locked;        // first pixel while locked
   uint8_t* parked;        // packed rows while parked, else null
+  int32_t frameCount;     // entries of `frames` (an own copy keeps no closing entry)
 };
 
 extern DXGLSurf* DXGLSurfTable[DXGLSurfCount];
