@@ -36,6 +36,8 @@ void initTable() {
   for (int32_t k = 1; k <= 3; ++k) CursorAnimTable[k][13].step = -12;
 }
 
+[[maybe_unused]] const bool TableReady = (initTable(), true);
+
 bool cursorSurfaces() { return DXGLgetSurf(SurfCursor) && DXGLgetSurf(SurfCursorWork); }
 
 // Saves the frame under the cursor, draws the cursor over it in the work surface and puts the
@@ -118,5 +120,4 @@ void APPcomposeReset() {
   DrawList = {};
   FullRedrawReq = OvlMerge = CellRedrawReq = FrameOutIndex = CursorDrawn = 0;
   TickFrameCount = RedrawDone = 0;
-  APPComposeHook = {};
 }

@@ -110,7 +110,7 @@ int APPcomposeLayers(uint32_t flags) {
     // The back of the overlays is unchanged: erase an overlay by painting back what it covered.
     forListed(CellKindOverlay, [&](int32_t, Cell* c) { drawn |= c->dirty != 0; });
     forListed(CellKindCapture, [&](int32_t n, Cell* c) {
-      if (drawn || c->shown != 0u - c->dirty) {
+      if (drawn || c->shown != (c->dirty ? 0u : 1u)) {
         APPrenderCell(c->dstSurf, n, nullptr);
         drawn = 1;
       }
