@@ -50,6 +50,7 @@ struct DXGLSurf {
   int32_t frameCount;     // its entries before the closing one
   uint8_t* locked;        // first pixel while locked
   uint8_t* parked;        // packed rows while parked, else null
+  int32_t frameCount;     // entries of `frames` (an own copy keeps no closing entry)
 };
 
 extern DXGLSurf* DXGLSurfTable[DXGLSurfCount];
