@@ -25,7 +25,6 @@ char ScrCurScriptName[260];
 uint32_t ScrStatementLimit;
 
 ScrHooks ScrHook;
-ScrFileReader ScrReadFile;
 
 CallStackRow CallStack[SCR_CALL_ROWS];
 ForceJumpEntry ForceJumpTable[SCR_FORCE_JUMPS];
