@@ -6,9 +6,7 @@
 #include "files/resolve.h"
 #include "script/hooks.h"
 
-namespace {
-
-int readResource(const char* name, const char* kind, std::vector<char>& out, char* tried, size_t triedCap) {
+int SCRreadResource(const char* name, const char* kind, std::vector<char>& out, char* tried, size_t triedCap) {
   char path[FIL_DISK_PATH_MAX];
   int found = FILresolvePath(path, sizeof path, nullptr, name, kind, FIL_RESOLVE_DEFAULT);
   std::snprintf(tried, triedCap, "%s", path);
@@ -21,6 +19,4 @@ int readResource(const char* name, const char* kind, std::vector<char>& out, cha
   return 1;
 }
 
-}  // namespace
-
-ScrFileReader ScrReadFile = readResource;
+ScrFileReader ScrReadFile = SCRreadResource;

@@ -12,6 +12,7 @@
 #include "script/cache.h"
 #include "script/cell.h"
 #include "script/command.h"
+#include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
 
@@ -31,6 +32,7 @@ class Resources : public ::testing::Test {
     PLTuseHeadless(1);
     PLTheadlessReset();
     SCRreset();
+    ScrReadFile = SCRreadResource;
     SCRunbindAll();
     SCRbindCommands();
   }
