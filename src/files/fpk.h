@@ -51,6 +51,8 @@ extern PackSlot PackSlots[FPK_SLOTS];
 extern uint32_t PackCount;  // slots used by the start-up mounts
 
 int FPKmount(const char* path, int firstSlot);
+// The mount of an open pack file (closed by the caller) known by path.
+int FPKmountFile(PLTFile* file, const char* path, int firstSlot);
 int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* prefix, uint64_t base,
                      uint64_t end);
 void FPKclearSlot(int slot);
