@@ -12,3 +12,6 @@ enum : int { PLT_IDOK = 1, PLT_IDCANCEL = 2, PLT_IDYES = 6, PLT_IDNO = 7 };
 
 // Shows a box and returns the answer (the default answer when no display can show it).
 int PLTmessageBox(const char* caption, const char* text, uint32_t style);
+
+// The answer of a box that nobody can answer: its first button (OK or Yes).
+int PLTmessageBoxDefault(uint32_t style);

@@ -1,0 +1,59 @@
+#pragma once
+// The event pump: window, keyboard, mouse and text events, plus messages the engine posts to itself.
+// Everything goes through one FIFO in arrival order; the frame loop runs only when it is empty.
+#include <cstdint>
+
+enum : uint32_t {
+  PLT_EV_QUIT = 1,     // the quit message (PLTpostQuit); a = exit code
+  PLT_EV_CLOSE,        // the system asks the program to end (a signal, the session ending)
+  PLT_EV_SYSCLOSE,     // the close box or the window manager's close command (Alt+F4 in most desktops)
+  PLT_EV_ACTIVATE,     // a = 1 focus gained, 0 focus lost
+  PLT_EV_PAINT,        // the window needs its picture again
+  PLT_EV_MOVE,         // the window moved
+  PLT_EV_MINIMIZE,
+  PLT_EV_RESTORE,
+  PLT_EV_KEYDOWN,      // vk, dik, mod; a = 1 for an auto-repeat
+  PLT_EV_KEYUP,        // vk, dik, mod
+  PLT_EV_MOUSEMOVE,    // x, y
+  PLT_EV_BUTTONDOWN,   // a = button (0 left, 1 right, 2 middle, 3.. extra), x, y
+  PLT_EV_BUTTONUP,     // a = button, x, y
+  PLT_EV_WHEEL,        // a = movement, 120 a notch, positive away from the user
+  PLT_EV_TEXT,         // text = committed CP932 text
+  PLT_EV_EDIT,         // text = CP932 composition; a = caret in bytes
+  PLT_EV_USER,         // posted by the engine: msg, a, b
+};
+enum : uint32_t { PLT_MOD_SHIFT = 1, PLT_MOD_CTRL = 2, PLT_MOD_ALT = 4 };
+
+struct PLTEvent {
+  uint32_t type;
+  uint32_t msg;     // PLT_EV_USER: the message number
+  int32_t a, b;     // parameters, by type
+  int32_t x, y;     // mouse position on the game screen, 0..799 x 0..599
+  uint16_t vk;      // key: Windows virtual-key code
+  uint16_t dik;     // key: DirectInput scan code (0x80 set for extended keys)
+  uint32_t mod;     // PLT_MOD_* held at the event
+  char text[64];    // 0-terminated CP932
+};
+
+// 1 when an event waits (the backend's pending events are taken in first).
+int PLTpeekEvent();
+// Takes the oldest event into e; 0 when none.
+int PLTpollEvent(PLTEvent* e);
+// Queues an engine message behind the events already waiting.
+void PLTpostMessage(uint32_t msg, int32_t a, int32_t b);
+// Queues the quit message that ends the message loop.
+void PLTpostQuit(int32_t code);
+// Appends an event as if the system had sent it (backends, and tests driving the headless platform).
+void PLTpushEvent(const PLTEvent& e);
+// Drops every queued event and the input state (start-up and tests).
+void PLTeventsReset();
+
+// Input as the devices see it. Key, button, motion, wheel and text events are also copied, when they are
+// queued, into a ring of 256 that the input module drains: returns up to max of them, oldest first.
+int PLTinputRead(PLTEvent* out, int max);
+// Held keys by DirectInput scan code (0x80 when down), kept up to date as events are queued.
+const uint8_t* PLTkeyState();
+// Held mouse buttons (bit n = button n) and the last position on the game screen.
+uint32_t PLTmouseState(int32_t* x, int32_t* y);
+// Turns delivery of PLT_EV_TEXT / PLT_EV_EDIT on or off (the input method's attachment).
+void PLTtextInput(int on);

@@ -1,0 +1,99 @@
+// The headless doubles: a window that only records, a manual clock, recorded message boxes.
+#include "platform/headless.h"
+
+#include <cstring>
+
+#include "platform/events.h"
+#include "platform/internal.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Headless {
+  uint32_t now = 0;
+  std::vector<PLTHeadlessBox> boxes;
+  int answer = 0;
+  int presents = 0;
+  std::vector<uint8_t> frame;
+  PLTHeadlessWindow window{};
+};
+Headless g_hl;
+
+// A fixed stand-in for the desktop: 1920x1080 with a 40-pixel panel at the bottom, borders of a usual frame.
+constexpr int32_t kBorder = 4, kCaption = 28;
+
+void* Open(const char* title) {
+  g_hl.window = PLTHeadlessWindow{};
+  g_hl.window.open = 1;
+  g_hl.window.title = title;
+  return &g_hl.window;
+}
+void Close() { g_hl.window.open = g_hl.window.shown = 0; }
+void SetTitle(const char* title) { g_hl.window.title = title; }
+void Show(int show) { g_hl.window.shown = show != 0; }
+void GetPos(int32_t* x, int32_t* y) {
+  *x = g_hl.window.x;
+  *y = g_hl.window.y;
+}
+void SetPos(int32_t x, int32_t y) {
+  g_hl.window.x = x;
+  g_hl.window.y = y;
+}
+void Borders(int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
+  *l = *r = *b = kBorder;
+  *t = kCaption;
+}
+void WorkArea(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+  *x = 0;
+  *y = 0;
+  *w = 1920;
+  *h = 1040;
+}
+int SetFullScreen(int on) {
+  g_hl.window.fullScreen = on != 0;
+  return 1;
+}
+int Present(const uint8_t* pixels, int32_t pitch) {
+  if (!g_hl.window.open) return 0;
+  if (!pixels) return !g_hl.frame.empty();
+  constexpr size_t kRow = PLT_FRAME_W * 4;
+  g_hl.frame.resize(kRow * PLT_FRAME_H);
+  for (int32_t y = 0; y < PLT_FRAME_H; ++y) std::memcpy(&g_hl.frame[kRow * y], pixels + static_cast<size_t>(pitch) * y, kRow);
+  ++g_hl.presents;
+  return 1;
+}
+void WarpMouse(int32_t x, int32_t y) {
+  PLTEvent e{};
+  e.type = PLT_EV_MOUSEMOVE;
+  e.x = x;
+  e.y = y;
+  PLTpushEvent(e);
+}
+void Pump() {}
+void TextInput(int) {}
+
+}  // namespace
+
+const PLTWindowOps PLTheadlessWindowOps = {Open,          Close,   SetTitle,  Show, GetPos,   SetPos,   Borders,
+                                           WorkArea,      SetFullScreen, Present, WarpMouse, Pump, TextInput};
+
+void PLTheadlessReset() {
+  g_hl = Headless{};
+  PLTeventsReset();
+}
+
+void PLTheadlessSetTime(uint32_t ms) { g_hl.now = ms; }
+void PLTheadlessAdvance(uint32_t ms) { g_hl.now += ms; }
+uint32_t PLTheadlessTime() { return g_hl.now; }
+
+int PLTheadlessMessageBox(const char* caption, const char* text, uint32_t style) {
+  g_hl.boxes.push_back({caption ? caption : "", text ? text : "", style});
+  return g_hl.answer ? g_hl.answer : PLTmessageBoxDefault(style);
+}
+const std::vector<PLTHeadlessBox>& PLTheadlessBoxes() { return g_hl.boxes; }
+void PLTheadlessAnswer(int answer) { g_hl.answer = answer; }
+
+int PLTheadlessPresentCount() { return g_hl.presents; }
+const std::vector<uint8_t>& PLTheadlessLastFrame() { return g_hl.frame; }
+const PLTHeadlessWindow& PLTheadlessWindow() { return g_hl.window; }

@@ -1,0 +1,34 @@
+#pragma once
+// Between the platform's dispatch files and its backends; engine code never includes this.
+#include <cstddef>
+#include <cstdint>
+
+struct PLTWindowOps {
+  void* (*open)(const char* utf8Title);
+  void (*close)();
+  void (*setTitle)(const char* utf8Title);
+  void (*show)(int show);
+  void (*getPos)(int32_t* x, int32_t* y);
+  void (*setPos)(int32_t x, int32_t y);
+  void (*borders)(int32_t* l, int32_t* t, int32_t* r, int32_t* b);
+  void (*workArea)(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+  int (*setFullScreen)(int on);
+  int (*present)(const uint8_t* pixels, int32_t pitch);  // pixels null: the last frame again
+  void (*warpMouse)(int32_t x, int32_t y);
+  void (*pump)();  // moves the system's pending events into the queue
+  void (*textInput)(int on);
+};
+extern const PLTWindowOps PLTsdlWindowOps;
+void* PLTsdlWindowHandle();  // the SDL window, null when none is open
+extern const PLTWindowOps PLTheadlessWindowOps;
+const PLTWindowOps& PLTwindowOps();
+
+// The CP932 <-> UTF-8 conversions of the platform boundary ("CP932", so 0x5C stays a backslash). Output is
+// always 0-terminated; a sequence that does not convert is dropped. Returns the bytes written.
+size_t PLTcp932ToUtf8(const char* in, char* out, size_t cap);
+size_t PLTutf8ToCp932(const char* in, char* out, size_t cap);
+
+// Headless message boxes: recorded, then answered by the scripted answer.
+int PLTheadlessMessageBox(const char* caption, const char* text, uint32_t style);
+// Headless clock.
+uint32_t PLTheadlessTime();

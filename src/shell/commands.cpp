@@ -1,0 +1,15 @@
+#include "shell/commands.h"
+
+#include "shell/pending.h"
+
+void APPbindCommands() {
+  SCRbindCommands();
+  CELbindCommands();
+  MSGbindCommands();
+  DILbindCommands();
+  SNDbindCommands();
+  SAVbindCommands();
+  EXCbindCommands();
+  MNUbindCommands();
+  CALbindCommands();
+}

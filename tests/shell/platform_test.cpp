@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/gamedir.h"
+#include "platform/headless.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+
+namespace {
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PLTuseHeadless(1);
+    PLTheadlessReset();
+  }
+};
+
+PLTEvent Key(uint32_t type, uint16_t dik) {
+  PLTEvent e{};
+  e.type = type;
+  e.dik = dik;
+  return e;
+}
+
+TEST_F(Headless, EventsAndPostedMessagesComeOutInArrivalOrder) {
+  PLTpushEvent(Key(PLT_EV_KEYDOWN, 0x1C));
+  PLTpostMessage(0x500, 1, 0);
+  PLTpostQuit(1);
+  const uint32_t want[] = {PLT_EV_KEYDOWN, PLT_EV_USER, PLT_EV_QUIT};
+  PLTEvent e;
+  for (uint32_t type : want) {
+    ASSERT_TRUE(PLTpollEvent(&e));
+    EXPECT_EQ(e.type, type);
+  }
+  EXPECT_FALSE(PLTpeekEvent());
+}
+
+TEST_F(Headless, InputRingAndKeyStateFollowTheQueuedInput) {
+  PLTpushEvent(Key(PLT_EV_KEYDOWN, 0x39));
+  PLTpostMessage(0x500, 0, 0);  // not input
+  EXPECT_EQ(PLTkeyState()[0x39], 0x80);
+  PLTpushEvent(Key(PLT_EV_KEYUP, 0x39));
+  EXPECT_EQ(PLTkeyState()[0x39], 0);
+  PLTEvent out[4];
+  ASSERT_EQ(PLTinputRead(out, 4), 2);
+  EXPECT_EQ(out[0].type, PLT_EV_KEYDOWN);
+  EXPECT_EQ(out[1].type, PLT_EV_KEYUP);
+  EXPECT_EQ(PLTinputRead(out, 4), 0);
+}
+
+TEST_F(Headless, InputRingKeepsTheNewest256) {
+  for (int i = 0; i < 300; ++i) PLTpushEvent(Key(PLT_EV_KEYDOWN, static_cast<uint16_t>(i & 0xFF)));
+  static PLTEvent out[300];
+  ASSERT_EQ(PLTinputRead(out, 300), 256);
+  EXPECT_EQ(out[0].dik, 300 - 256);
+}
+
+TEST_F(Headless, TextEventsOnlyWhileTextInputIsOn) {
+  PLTEvent t{};
+  t.type = PLT_EV_TEXT;
+  PLTpushEvent(t);
+  EXPECT_FALSE(PLTpeekEvent());
+  PLTtextInput(1);
+  PLTpushEvent(t);
+  EXPECT_TRUE(PLTpeekEvent());
+  PLTtextInput(0);
+}
+
+TEST_F(Headless, MessageBoxesAreRecordedAndAnswered) {
+  struct Case {
+    uint32_t style;
+    int scripted, want;
+  } cases[] = {
+      {PLT_MB_OK, 0, PLT_IDOK},      {PLT_MB_OKCANCEL, 0, PLT_IDOK},    {PLT_MB_YESNO, 0, PLT_IDYES},
+      {PLT_MB_YESNOCANCEL, 0, PLT_IDYES}, {PLT_MB_YESNO, PLT_IDNO, PLT_IDNO},
+  };
+  for (const Case& c : cases) {
+    PLTheadlessAnswer(c.scripted);
+    EXPECT_EQ(PLTmessageBox("cap", "text", c.style | PLT_MB_ICONSTOP), c.want) << c.style;
+  }
+  ASSERT_EQ(PLTheadlessBoxes().size(), std::size(cases));
+  EXPECT_EQ(PLTheadlessBoxes()[0].caption, "cap");
+  EXPECT_EQ(PLTheadlessBoxes()[0].style, PLT_MB_OK | PLT_MB_ICONSTOP);
+}
+
+TEST_F(Headless, ManualClockMovesOnlyBySleepAndAdvance) {
+  PLTheadlessSetTime(0xFFFFFFF0u);
+  EXPECT_EQ(PLTtimeMs(), 0xFFFFFFF0u);
+  PLTsleepMs(0x20);
+  EXPECT_EQ(PLTtimeMs(), 0x10u);  // wraps like the real one
+}
+
+TEST_F(Headless, WindowTitleIsConvertedFromCp932AndFramesAreKept) {
+  // "\x83\x5C" is a katakana whose trail byte is a backslash; "CP932" keeps 0x5C as a backslash.
+  ASSERT_TRUE(PLTwindowOpen("\x83\x5C\\x"));
+  EXPECT_EQ(PLTheadlessWindow().title, "\xE3\x82\xBD\\x");
+  EXPECT_FALSE(PLTrepresent());
+  static uint8_t frame[PLT_FRAME_W * PLT_FRAME_H * 4];
+  frame[0] = 7;
+  EXPECT_TRUE(PLTpresentFrame(frame, PLT_FRAME_W * 4));
+  EXPECT_TRUE(PLTrepresent());
+  EXPECT_EQ(PLTheadlessPresentCount(), 1);
+  EXPECT_EQ(PLTheadlessLastFrame()[0], 7);
+  PLTwindowClose();
+}
+
+TEST(GameDir, NoTrailingSeparatorButTheRootKeepsIt) {
+  struct Case {
+    const char* arg;
+    const char* want;
+  } cases[] = {{"/", "/"}, {"/tmp/", "/tmp"}, {"/tmp//.", "/tmp"}};
+  char out[4096];
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PLTgameDir(c.arg, out, sizeof out)) << c.arg;
+    EXPECT_STREQ(out, c.want);
+  }
+  EXPECT_FALSE(PLTgameDir("/no/such/folder", out, sizeof out));
+  ASSERT_TRUE(PLTgameDir(nullptr, out, sizeof out));  // the executable's folder
+  EXPECT_NE(std::strstr(out, "/"), nullptr);
+}
+
+}  // namespace
