@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  ScrambleKey = FIL_STARTUP_PACK_KEY;
+  ScrambleKey = FILstartupKeyValue;
   ScrambleStamp = 0x2468ACE0u;
   for (size_t len : {0, 1, 5, 8, 13, 64}) {
     std::vector<uint8_t> data(len);

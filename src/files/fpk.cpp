@@ -6,7 +6,6 @@
 #include <new>
 
 PackSlot PackSlots[FPK_SLOTS];
-uint32_t PackCount = 0;
 
 namespace {
 
@@ -191,17 +190,4 @@ int FPKfindEntry(const char* name, uint32_t* index, int slot) {
   if (it == p.index.end() || std::memcmp(it->key, key.key, 12) != 0) return 0;
   if (index) *index = it->index;
   return 1;
-}
-
-uint32_t FPKmountGamePacks() {
-  static const char* const packs[] = {"Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk",
-                                      "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk", "Mivo_AD2.fpk",
-                                      "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk",
-                                      "Mivo_Voc.fpk", "Mivo_Bgm.fpk"};
-  PackCount = 0;
-  for (const char* pack : packs) {
-    if (PackCount >= FPK_SLOTS) break;
-    PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int>(PackCount)));
-  }
-  return PackCount;
 }
