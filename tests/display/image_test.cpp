@@ -33,7 +33,7 @@ uint8_t* Load(const char* path, size_t* size) {
   auto it = g_files.find(path);
   if (it == g_files.end()) return nullptr;
   auto* b = static_cast<uint8_t*>(std::malloc(it->second.size() + 1));
-  std::memcpy(b, it->second.data(), it->second.size());
+  if (!it->second.empty()) std::memcpy(b, it->second.data(), it->second.size());
   *size = it->second.size();
   return b;
 }
