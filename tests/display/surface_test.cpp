@@ -247,3 +247,27 @@ TEST_F(SurfaceTest, WindowWithoutAListedModeTakesTheDesktopFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, BltAllClipsInTheBlitterAndKeysThroughSlotOne) {
+  ASSERT_EQ(DXGLcreateSurf(1, 4, 4, 0), 1);
+  ASSERT_EQ(DXGLcreateSurf(2, 4, 4, 0), 1);
+  DXGLfillRect(1, nullptr, 0x00FF00FF);
+  const DXGLRect inner{1, 1, 3, 3};
+  DXGLfillRect(1, &inner, 0x00123456);
+  DXGLfillRect(2, nullptr, 0x00777777);
+  const DXGLRect huge{-100, -100, 100, 100}, whole{0, 0, 4, 4};
+  EXPECT_EQ(DXGLbltAll(1, &whole, 2, &huge, 0x00FF00FF), 1);  // drawn at (-100, -100): nothing visible
+  uint32_t px;
+  std::memcpy(&px, DXGLlockSurf(2, 1), 4);
+  EXPECT_EQ(px, 0x00777777u);
+  EXPECT_EQ(DXGLblt(1, &whole, 2, &whole, 0x00FF00FF), 1);
+  const DXGLSurf* d = DXGLgetSurf(2);
+  std::memcpy(&px, DXGLlockSurf(2, 1), 4);
+  EXPECT_EQ(px, 0x00777777u);  // keyed out
+  std::memcpy(&px, DXGLlockSurf(2, 1) + d->pitch + 4, 4);
+  EXPECT_EQ(px, 0x00123456u);
+}
+
+}  // namespace
