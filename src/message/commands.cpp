@@ -235,6 +235,7 @@ void SCRcomMsgVoice(ScrArgs& a) {
 }
 
 void MSGbindCommands() {
+  MSGinit();
   SCRbind("TSet", SCRcomTSet);
   SCRbind("MsgKeySet", SCRcomMsgKeySet);
   SCRbind("MsgKeySts", SCRcomMsgKeySts);
@@ -254,6 +255,7 @@ void MSGbindCommands() {
 }
 
 void MSGinit() {
+  // The statement loop hands message blocks to the processor; the script system builds the fonts.
   ScrHook.msgStep = MSGstepText;
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;

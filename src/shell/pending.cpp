@@ -43,11 +43,6 @@ void APPclearChanged() {}
 // ---- scene
 void CELbindCommands() {}
 
-// ---- message
-int32_t MsgSmoothWords[3];
-int32_t FontKindSetting[2] = {2, 2};
-void MSGbindCommands() {}
-
 // ---- input
 int32_t InputSwitches[3] = {1, 1, 1};
 int DILinit(void*) { return 1; }

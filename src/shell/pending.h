@@ -50,10 +50,10 @@ void APPclearChanged();
 // ---- scene
 void CELbindCommands();
 
-// ---- message text and fonts
-extern int32_t MsgSmoothWords[3];  // [1] the configured smoothing-off word
-extern int32_t FontKindSetting[2];  // [1] the configured face kind
-void MSGbindCommands();
+// ---- message text and fonts: built
+#include "message/commands.h"
+#include "message/font.h"
+#include "message/textslot.h"
 
 // ---- input devices, cursors and the input method
 extern int32_t InputSwitches[3];  // keyboard, mouse, joystick
