@@ -88,13 +88,18 @@ void drawChar(const Canvas& c, PLTFont* font, uint32_t code, int32_t x, int32_t 
   uint32_t colour;
   if (paletteColour(backIndex, &colour)) fillCell(c, x, y, x + g.advance, y + tm.height, colour);
   if (!g.bits || !paletteColour(colourIndex, &colour)) return;
-  int32_t gx = x + g.left, gy = y + g.top;
-  int32_t i0 = std::max(0, -gx), i1 = std::min(g.width, c.width - gx);
-  int32_t j0 = std::max(0, -gy), j1 = std::min(g.height, c.height - gy);
-  for (int32_t j = j0; j < j1; ++j) {
-    const uint8_t* row = g.bits + static_cast<ptrdiff_t>(j) * g.width;
-    for (int32_t i = i0; i < i1; ++i)
-      if (row[i]) putPixel(c, gx + i, gy + j, colour);
+  const int32_t gx = x + g.left, gy = y + g.top;
+  for (int32_t k = 0; k < g.spanCount; ++k) {
+    const PLTGlyphSpan& sp = g.spans[k];
+    const int32_t py = gy + sp.y;
+    const int32_t x0 = std::max(gx + sp.x0, 0), x1 = std::min(gx + sp.x1, c.width);
+    if (py < 0 || py >= c.height || x0 >= x1) continue;
+    if (c.bpp == 4) {
+      auto* out = reinterpret_cast<uint32_t*>(c.pixels + static_cast<ptrdiff_t>(py) * c.pitch);
+      std::fill(out + x0, out + x1, colour);
+    } else {
+      for (int32_t px = x0; px < x1; ++px) putPixel(c, px, py, colour);
+    }
   }
 }
 
