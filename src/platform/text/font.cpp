@@ -3,6 +3,7 @@
 // a logical font, and rendered monochrome with one shared FT_Face per file and one FT_Size per font.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,7 @@ void listInstalled() {
     std::fprintf(stderr, "PLTlistFontFaces : fontconfig did not start\n");
     return;
   }
+  std::atexit([] { FcFini(); });  // fontconfig keeps its configuration until told to let it go
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_FONTFORMAT, FC_FILE, FC_INDEX,
                                      FC_WEIGHT, nullptr);
