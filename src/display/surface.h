@@ -47,7 +47,7 @@ struct DXGLSurf {
   int32_t bitsPerPixel, bytesPerPixel, pitch, imageBytes;
   uint32_t frameFlags;    // SurfFramesOwned when `frames` is this surface's own copy
   SurfFrameRect* frames;  // the attached frame list, or null
-  int32_t frameCount;     // its entries before the closing one
+  int32_t frameCount;     // entries of `frames` (an own copy keeps no closing entry)
   uint8_t* locked;        // first pixel while locked
   uint8_t* parked;        // packed rows while parked, else null
 };
