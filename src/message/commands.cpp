@@ -11,6 +11,7 @@
 #include "message/hooks.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "scene/scene.h"
 #include "script/command.h"
 #include "script/hooks.h"
 #include "script/interp.h"
@@ -259,6 +260,7 @@ void MSGinit() {
   ScrHook.msgStep = MSGstepText;
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
+  CELHook.printToSurface = MSGprintToSurface;
 }
 
 void MSGreset() {
