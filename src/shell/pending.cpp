@@ -49,17 +49,6 @@ int32_t FontKindSetting[2] = {2, 2};
 void MSGbindCommands() {}
 
 // ---- input
-int32_t InputSwitches[3] = {1, 1, 1};
-int DILinit(void*) { return 1; }
-void DILshutdown() {}
-int DILrecreate(void*) { return 1; }
-void DILacquire(int) {}
-void DILupdate() {}
-void DILclearStateGroups(int, int, int, int) {}
-void DILbindCommands() {}
-const char* CURload(const char*) { return ""; }
-const char* CURcurrentPath() { return ""; }
-void CURupdate(int) {}
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
 int IMEdetach() { return 1; }

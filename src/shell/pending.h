@@ -55,18 +55,11 @@ extern int32_t MsgSmoothWords[3];  // [1] the configured smoothing-off word
 extern int32_t FontKindSetting[2];  // [1] the configured face kind
 void MSGbindCommands();
 
-// ---- input devices, cursors and the input method
-extern int32_t InputSwitches[3];  // keyboard, mouse, joystick
-int DILinit(void* window);
-void DILshutdown();
-int DILrecreate(void* window);
-void DILacquire(int on);
-void DILupdate();
-void DILclearStateGroups(int script, int raw, int prevScript, int prevRaw);
-void DILbindCommands();
-const char* CURload(const char* name);  // the path loaded, "" when none
-const char* CURcurrentPath();          // the loaded custom cursor file, "" when none
-void CURupdate(int force);
+// ---- input devices and cursors: built; the input method
+#include "input/commands.h"
+#include "input/cursor.h"
+#include "input/devices.h"
+#include "input/state.h"
 extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
 int IMEattach(void* window);
 int IMEdetach();
