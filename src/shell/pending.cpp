@@ -23,17 +23,7 @@ int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
-// ---- frame composition
-
-// ---- scene
-
-// ---- message
-
 // ---- input
-int DILinit(void*) { return 1; }
-int DILrecreate(void*) { return 1; }
-void DILbindCommands() {}
-const char* CURcurrentPath() { return ""; }
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
 int IMEdetach() { return 1; }
