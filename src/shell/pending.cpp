@@ -67,11 +67,6 @@ int IMEapplyPolicy() { return 1; }
 int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
 // ---- sound and movies
-int DSLcreate(void*, uint32_t) { return 0; }
-void DSLrelease() {}
-int OGGinit() { return 0; }
-int OGGshutdown() { return 1; }
-int OGGrefreshHost() { return 0; }
 int32_t SNDpcmLoad(const char*, int32_t) { return 0; }
 int32_t SNDsysVoicePlay(int32_t, int32_t, int32_t) { return 0; }
 int SNDsysVoiceIsPlaying() { return 0; }

@@ -73,12 +73,9 @@ int IMEdetach();
 int IMEapplyPolicy();
 int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
-// ---- sound and movies
-int DSLcreate(void* window, uint32_t format);
-void DSLrelease();
-int OGGinit();
-int OGGshutdown();
-int OGGrefreshHost();
+// ---- sound and movies (the device layer and the Ogg channels are built)
+#include "sound/dsl.h"
+#include "sound/oggchan.h"
 int32_t SNDpcmLoad(const char* name, int32_t ch);
 int32_t SNDsysVoicePlay(int32_t ch, int32_t group, int32_t index);
 int SNDsysVoiceIsPlaying();
