@@ -76,10 +76,7 @@ int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 wh
 // ---- sound and movies (the device layer and the Ogg channels are built)
 #include "sound/dsl.h"
 #include "sound/oggchan.h"
-int32_t SNDpcmLoad(const char* name, int32_t ch);
-int32_t SNDsysVoicePlay(int32_t ch, int32_t group, int32_t index);
-int SNDsysVoiceIsPlaying();
-void SNDbindCommands();
+#include "sound/snd.h"
 extern uint32_t MovieClosingFlag;
 int MOVinit();
 int MOVclose(int32_t slot);
