@@ -31,11 +31,6 @@ int IMEapplyPolicy() { return 1; }
 int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
 // ---- sound and movies
-int DSLcreate(void*, uint32_t) { return 0; }
-int32_t SNDpcmLoad(const char*, int32_t) { return 0; }
-int32_t SNDsysVoicePlay(int32_t, int32_t, int32_t) { return 0; }
-int SNDsysVoiceIsPlaying() { return 0; }
-void SNDbindCommands() {}
 uint32_t MovieClosingFlag = 0;
 int MOVinit() { return 1; }
 int MOVclose(int32_t) { return 0; }
