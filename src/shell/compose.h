@@ -27,7 +27,7 @@ extern uint32_t CellRedrawReq;
 extern uint32_t FrameOutIndex;  // 0 presents surface 1002, 1 surface 1003
 extern uint32_t CursorDrawn;
 
-// Tick values read by the composition and the display commands (written by the game tick).
+// Written by the game tick.
 extern uint32_t TickFrameCount;  // logic frames of the current tick
 extern uint32_t RedrawDone;      // a frame was drawn in this tick
 

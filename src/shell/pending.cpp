@@ -31,17 +31,8 @@ int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
-// ---- frame composition
-uint32_t FullRedrawReq = 0, CellRedrawReq = 0, FrameOutIndex = 0;
-void APPbuildDrawList() {}
-void APPsortDrawList() {}
-int APPrenderBaseLayer() { return 0; }
-int APPcomposeLayers(uint32_t) { return 0; }
-int APPdrawCursor() { return 0; }
-void APPclearChanged() {}
-
-// ---- scene
-void CELbindCommands() {}
+// ---- shell: the game tick's frame values (until the frame clock lands)
+uint32_t TickFrameCount = 0, RedrawDone = 0;
 
 // ---- message
 int32_t MsgSmoothWords[3];

@@ -38,17 +38,8 @@ void SAVbindCommands();
 #include "script/interp.h"
 #include "script/regs.h"
 
-// ---- frame composition (draw list, layers, software cursor)
-extern uint32_t FullRedrawReq, CellRedrawReq, FrameOutIndex;
-void APPbuildDrawList();
-void APPsortDrawList();
-int APPrenderBaseLayer();
-int APPcomposeLayers(uint32_t flags);
-int APPdrawCursor();
-void APPclearChanged();
-
-// ---- scene
-void CELbindCommands();
+#include "scene/scene.h"
+#include "shell/compose.h"
 
 // ---- message text and fonts
 extern int32_t MsgSmoothWords[3];  // [1] the configured smoothing-off word
