@@ -44,10 +44,6 @@ uint32_t CELhitTestAt(int32_t n, int32_t mx, int32_t my);
 // Starts cell n's task at label of script (another script file). The text offset, or 0.
 uint32_t CELstartTaskExt(int32_t n, const char* script, const char* label, int required);
 
-// Entry k of the frame table of surf (surf below 0: the cell's source surface) becomes the cell's
-// source rectangle and origin; dirty when shown. 0 when there is no such entry.
-int DXGLsetSpriteCell(int32_t n, int32_t k, int32_t surf);
-
 // What the scene reaches in higher modules, set at start-up; null entries mean "not there".
 struct CELHooks {
   // Resolves a picture name (kind "Graph") to a path and the place it was found (the file layer).

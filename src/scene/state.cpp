@@ -131,22 +131,6 @@ uint32_t CELstartTaskExt(int32_t n, const char* script, const char* label, int r
   return slot >= 0 ? target : 0;
 }
 
-int DXGLsetSpriteCell(int32_t n, int32_t k, int32_t surf) {
-  Cell* c = CELcell(n);
-  if (!c) return 0;
-  const DXGLSurf* s = DXGLgetSurf(uint32_t(surf < 0 ? c->srcSurf : surf));
-  if (!s || !s->frames || k < 0 || k >= s->frameCount) return 0;
-  const SurfFrameRect& f = s->frames[k];
-  c->srcRect[0] = f.sx;
-  c->srcRect[1] = f.sy;
-  c->srcRect[2] = f.sw;
-  c->srcRect[3] = f.sh;
-  c->origin[0] = f.ox;
-  c->origin[1] = f.oy;
-  if (c->shown) c->dirty = 1;
-  return 1;
-}
-
 void CELreset() {
   ClipTable = {};
   ClipTable.rect[0] = {0, 0, 800, 600};

@@ -1,14 +1,6 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
-// ---- files
-void FILsetPackKeyMode(int32_t) {}
-void FILmakePackKey(uint32_t) {}
-void FILsetSaveKeyMode(int32_t) {}
-int FPKmount(const char*, int32_t) { return 0; }
-void FPKunmountAll() {}
-uint32_t QuietErrors = 0;
-
 // ---- save (the flags and values live in memory so that the shell's start-up choices can be seen)
 namespace {
 uint8_t g_gblFlags[1024];
@@ -31,26 +23,18 @@ int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
-// ---- shell: the game tick's frame values (until the frame clock lands)
-uint32_t TickFrameCount = 0, RedrawDone = 0;
+// ---- frame composition
+uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
+
+// ---- scene
 
 // ---- message
-int32_t MsgSmoothWords[3];
-int32_t FontKindSetting[2] = {2, 2};
-void MSGbindCommands() {}
 
 // ---- input
-int32_t InputSwitches[3] = {1, 1, 1};
 int DILinit(void*) { return 1; }
-void DILshutdown() {}
 int DILrecreate(void*) { return 1; }
-void DILacquire(int) {}
-void DILupdate() {}
-void DILclearStateGroups(int, int, int, int) {}
 void DILbindCommands() {}
-const char* CURload(const char*) { return ""; }
 const char* CURcurrentPath() { return ""; }
-void CURupdate(int) {}
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
 int IMEdetach() { return 1; }
@@ -59,10 +43,6 @@ int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
 // ---- sound and movies
 int DSLcreate(void*, uint32_t) { return 0; }
-void DSLrelease() {}
-int OGGinit() { return 0; }
-int OGGshutdown() { return 1; }
-int OGGrefreshHost() { return 0; }
 int32_t SNDpcmLoad(const char*, int32_t) { return 0; }
 int32_t SNDsysVoicePlay(int32_t, int32_t, int32_t) { return 0; }
 int SNDsysVoiceIsPlaying() { return 0; }
