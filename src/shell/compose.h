@@ -61,6 +61,8 @@ struct APPComposeHooks {
   int (*mouseCursor)(int32_t* x, int32_t* y) = nullptr;
 };
 extern APPComposeHooks APPComposeHook;
+// Sets the scene's and the composition's hooks to the modules above them (engine start-up).
+void APPwireScene();
 
 // The software cursor's animation: 8 kinds of 16 frames.
 enum : int32_t { CURSOR_KINDS = 8, CURSOR_FRAMES = 16, MouseCursorKind = 0, PageCursorKindBase = 1 };
