@@ -23,6 +23,9 @@ int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
+// ---- frame composition
+uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
+
 // ---- input
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
