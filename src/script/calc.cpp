@@ -36,7 +36,7 @@ bool readOperator(const char* p, bool operand, OpEntry* e, size_t* len) {
     *len = 1;
     return true;
   };
-  char c = p[0], d = p[1];
+  char c = p[0], d = c ? p[1] : 0;
   switch (c) {
     case '+': return operand ? unary(OP_POS) : bin(OP_ADD, 11, 1);
     case '-': return operand ? unary(OP_NEG) : bin(OP_SUB, 11, 1);
