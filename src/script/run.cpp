@@ -22,7 +22,7 @@ bool taskGone() {
 }  // namespace
 
 uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
-  static char stmt[SCR_STATEMENT_CAP];
+  char stmt[SCR_STATEMENT_CAP];  // one per call: a handler may run statements itself
   ScrResult = 0;
   *flags = 0;
   for (uint32_t count = 1;; ++count) {
