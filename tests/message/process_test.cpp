@@ -60,6 +60,7 @@ const char* charString(int32_t c, int32_t s) {
   static std::map<std::pair<int32_t, int32_t>, std::string> texts;
   std::string& text = texts[{c, s}];
   if (c == 4) text = s == 0 ? "\x83\x5c\x83\x5f" : "";
+  else if (c == 6) text = s == 0 ? "x\x88\x9fy" : "";  // x亜y: 亜's trail byte 0x9F is also a lead-byte value
   else text = s < 2 ? "N" + std::to_string(c) + (s == 1 ? "r" : "") : "";
   return text.c_str();
 }
@@ -241,6 +242,7 @@ TEST_F(MessageTest, NameGetCopiesByCharacters) {
       {3, 2, "N3"},                       // shorter than the area: whole
       {4, 1, "\x83\x5c"},                 // ソダ in 4 bytes: 3 bytes fit, the lead of ダ is not kept
       {4, 0, "keep"},                     // a count below 1 writes nothing
+      {6, 1, "x\x88\x9f"},               // the cut is found by characters, not by the byte before it
   };
   for (const Case& c : cases) {
     SetUp();
