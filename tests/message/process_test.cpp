@@ -558,4 +558,36 @@ TEST_F(MessageTest, SPrintfDrawsThroughTheTextOutput) {
   CELreset();
 }
 
+TEST_F(MessageTest, EraseKeepsTheFaceRectangle) {
+  struct Case {
+    const char* what;
+    int32_t effect, noSmooth;
+    int32_t keptX, keptY;  // a pixel outside the face rectangle that stays
+  } cases[] = {
+      {"plain layer: the whole source rectangle", 0, 0, -1, -1},
+      {"smoothed layer drawn 1:1: the top-left quarter", MsgEffectHalfAvg, 1, 300, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    CellTable[10]->extEffect = static_cast<uint32_t>(c.effect);
+    MsgSmoothWords[1] = c.noSmooth;
+    DXGLfillRect(100, nullptr, 0x111111);
+    run(TSet, "\\FaceInit(0,0,0,0,0,0,0,0,-1,-100,-1,-1,-1,-1,-1,-100,-1,-1,-1,-1,0,10,10,20,20)\\E");
+    auto at = [](int x, int y) {
+      uint32_t v;
+      std::memcpy(&v, DXGLlockSurf(100, 1) + y * DXGLgetSurf(100)->pitch + 4 * x, 4);
+      return v & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(5, 5), 0u);
+    EXPECT_EQ(at(15, 15), 0x111111u);  // inside the face rectangle
+    EXPECT_EQ(at(35, 35), 0u);
+    if (c.keptX >= 0) {
+      EXPECT_EQ(at(c.keptX, c.keptY), 0x111111u);
+    }
+    EXPECT_EQ(MsgExtents[0].left, 0);
+    EXPECT_EQ(MsgExtents[0].right, 0);
+  }
+}
+
 }  // namespace
