@@ -1,14 +1,6 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
-// ---- files
-void FILsetPackKeyMode(int32_t) {}
-void FILmakePackKey(uint32_t) {}
-void FILsetSaveKeyMode(int32_t) {}
-int FPKmount(const char*, int32_t) { return 0; }
-void FPKunmountAll() {}
-uint32_t QuietErrors = 0;
-
 // ---- save (the flags and values live in memory so that the shell's start-up choices can be seen)
 namespace {
 uint8_t g_gblFlags[1024];
@@ -32,21 +24,10 @@ int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
 // ---- frame composition
-uint32_t FullRedrawReq = 0, CellRedrawReq = 0, FrameOutIndex = 0;
-void APPbuildDrawList() {}
-void APPsortDrawList() {}
-int APPrenderBaseLayer() { return 0; }
-int APPcomposeLayers(uint32_t) { return 0; }
-int APPdrawCursor() { return 0; }
-void APPclearChanged() {}
 
 // ---- scene
-void CELbindCommands() {}
 
 // ---- message
-int32_t MsgSmoothWords[3];
-int32_t FontKindSetting[2] = {2, 2};
-void MSGbindCommands() {}
 
 // ---- input
 int32_t ImePolicy[4];
@@ -57,10 +38,6 @@ int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
 // ---- sound and movies
 int DSLcreate(void*, uint32_t) { return 0; }
-void DSLrelease() {}
-int OGGinit() { return 0; }
-int OGGshutdown() { return 1; }
-int OGGrefreshHost() { return 0; }
 int32_t SNDpcmLoad(const char*, int32_t) { return 0; }
 int32_t SNDsysVoicePlay(int32_t, int32_t, int32_t) { return 0; }
 int SNDsysVoiceIsPlaying() { return 0; }

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
+#include "script/cell.h"
 
 namespace {
 
@@ -168,6 +169,105 @@ TEST_F(SurfaceTest, SaveAndRestoreKeepPixelsAndFrames) {
   EXPECT_EQ(px, 0x00ABCDEFu);
   std::memcpy(&px, p + s->pitch + 16, 4);
   EXPECT_EQ(px, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, SpriteCellTakesOneFrameOfTheList) {
+  ASSERT_EQ(DXGLcreateSurf(5, 8, 8, 0), 1);
+  SurfFrameRect list[] = {{0, 0, 2, 2, 0, 0}, {2, 1, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}};
+  ASSERT_EQ(DXGLsetCellTable(5, list, 1), 1);
+  Cell* c = CELalloc(3);
+  ASSERT_NE(c, nullptr);
+  c->srcSurf = 5;
+  c->shown = 1;
+  c->dirty = 0;
+  EXPECT_EQ(DXGLsetSpriteCell(3, 1, -1), 1);
+  EXPECT_EQ(c->srcRect[0], 2);
+  EXPECT_EQ(c->srcRect[3], 4);
+  EXPECT_EQ(c->origin[1], 6);
+  EXPECT_EQ(c->dirty, 1u);
+  for (int32_t k : {2, -1, 1000}) EXPECT_EQ(DXGLsetSpriteCell(3, k, 5), 0) << k;  // past the list
+  EXPECT_EQ(DXGLsetSpriteCell(4, 0, 5), 0);    // no such cell
+  EXPECT_EQ(DXGLsetSpriteCell(3, 0, 6), 0);    // no such surface
+  EXPECT_EQ(DXGLsetSpriteCell(5000, 0, 5), 0);
+  CELfree(3);
+}
+
+}  // namespace
+
+#include <sys/resource.h>
+
+#include <fstream>
+
+namespace {
+
+TEST_F(SurfaceTest, ClipRectSaturatesFarOutPositions) {
+  DXGLRect a{INT32_MAX - 5, 0, INT32_MIN + 5, 10}, b{INT32_MIN, 0, INT32_MAX, 10};
+  const DXGLRect bound{0, 0, 100, 100};
+  EXPECT_EQ(DXGLclipRect(&a, &b, &bound), 1);
+  EXPECT_EQ(b.left, 0);
+  EXPECT_EQ(b.right, 100);
+  EXPECT_EQ(a.left, INT32_MAX);
+  EXPECT_EQ(a.right, INT32_MIN);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Parking a surface when memory runs out keeps it as it was. The child process runs under an address-space
+// limit just above what it already uses.
+int SaveUnderALimit() {
+  DXGLcreateSurf(4, 2048, 2048, 0);
+  DXGLfillRect(4, nullptr, 0x00010203);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = rlim_t(pages) * 4096 + (4 << 20);
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+  const int saved = DXGLsaveSurf(4);
+  const DXGLSurf* s = DXGLgetSurf(4);
+  const bool kept = s->surface && !s->parked && DXGLlockSurf(4, 1)[2048 * 4 * 5 + 4] == 0x03;
+  return saved == 0 && kept ? 0 : 1;
+}
+
+TEST_F(SurfaceTest, SaveWithoutMemoryKeepsTheSurface) {
+  EXPECT_EXIT(std::exit(SaveUnderALimit()), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+TEST_F(SurfaceTest, WindowWithoutAListedModeTakesTheDesktopFormat) {
+  ASSERT_EQ(DXGLcreate(nullptr, 0x300), 1);
+  DXGLDisplay.modeCount = -1;
+  EXPECT_EQ(DXGLsetMode(800, 600, 32), 1);
+  EXPECT_EQ(DXGLDisplayFormat.bits, 32u);
+  ASSERT_EQ(DXGLcreate(nullptr, 0x304), 1);
+  DXGLDisplay.modeCount = -1;
+  EXPECT_EQ(DXGLsetMode(800, 600, 32), 0);  // full screen needs a listed mode
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, BltAllClipsInTheBlitterAndKeysThroughSlotOne) {
+  ASSERT_EQ(DXGLcreateSurf(1, 4, 4, 0), 1);
+  ASSERT_EQ(DXGLcreateSurf(2, 4, 4, 0), 1);
+  DXGLfillRect(1, nullptr, 0x00FF00FF);
+  const DXGLRect inner{1, 1, 3, 3};
+  DXGLfillRect(1, &inner, 0x00123456);
+  DXGLfillRect(2, nullptr, 0x00777777);
+  const DXGLRect huge{-100, -100, 100, 100}, whole{0, 0, 4, 4};
+  EXPECT_EQ(DXGLbltAll(1, &whole, 2, &huge, 0x00FF00FF), 1);  // drawn at (-100, -100): nothing visible
+  uint32_t px;
+  std::memcpy(&px, DXGLlockSurf(2, 1), 4);
+  EXPECT_EQ(px, 0x00777777u);
+  EXPECT_EQ(DXGLblt(1, &whole, 2, &whole, 0x00FF00FF), 1);
+  const DXGLSurf* d = DXGLgetSurf(2);
+  std::memcpy(&px, DXGLlockSurf(2, 1), 4);
+  EXPECT_EQ(px, 0x00777777u);  // keyed out
+  std::memcpy(&px, DXGLlockSurf(2, 1) + d->pitch + 4, 4);
+  EXPECT_EQ(px, 0x00123456u);
 }
 
 }  // namespace
