@@ -60,7 +60,7 @@ inline void Store(uint8_t* p, uint32_t v) {
   std::memcpy(p, &v, Bpp);
 }
 
-inline int32_t Clamp8(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 255)); }
+inline int32_t Clamp8(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, 0), 255)); }
 inline int16_t Sat16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 // The low 16 bits of lane x factor, shifted right by seven on their own.
 inline int16_t LaneMul(int32_t c, int32_t h) { return static_cast<int16_t>(static_cast<int16_t>(c * static_cast<int16_t>(h)) >> 7); }
@@ -72,9 +72,10 @@ inline int32_t Channel(int32_t s, int32_t d, const Ctx& c, int i) {
     if constexpr (Blends(op)) v = Sat16(v + LaneMul(d, c.hd[i]));
     return Clamp8(Sat16(v + static_cast<int16_t>(c.add[i])));
   } else {
-    int64_t v = int64_t{s} * c.hs[i];
-    if constexpr (Blends(op)) v += int64_t{d} * c.hd[i];
-    return Clamp8((v >> 7) + c.add[i]);
+    // 32-bit products as the plain families compute them (wrapping for factors far outside -256..256).
+    uint32_t v = uint32_t(s) * uint32_t(c.hs[i]);
+    if constexpr (Blends(op)) v += uint32_t(d) * uint32_t(c.hd[i]);
+    return Clamp8(int64_t{static_cast<int32_t>(v) >> 7} + c.add[i]);
   }
 }
 
@@ -90,6 +91,7 @@ inline void Pixel(uint8_t* dp, const uint8_t* sp, const Ctx& c) {
     // The plain 32-bit family writes 0 into the fourth byte; the lane family computes it.
     constexpr int channels = F::Bpp == 4 && F::Lane ? 4 : 3;
     uint32_t out = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < channels; ++i)
       out |= static_cast<uint32_t>(Channel<F, op>((s >> (8 * i)) & 255, (d >> (8 * i)) & 255, c, i)) << (8 * i);
     Store<F::Bpp>(dp, out);
@@ -156,7 +158,8 @@ inline void Pixel4(uint8_t* dp, const uint8_t* sp, const Vec& v) {
 
 // One row of n pixels; both pointers step by the family's pixel size.
 template <class F, Op op>
-inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& c) {
+inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& ctx) {
+  const Ctx c = ctx;  // a local copy: the pixel stores cannot alias it
   int64_t i = 0;
 #if defined(__SSE2__)
   if constexpr (F::Simd) {

@@ -8,6 +8,8 @@
 
 #include "display/rebuild_log.h"
 #include "display/surface.h"
+#include "platform/desktop.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -87,8 +89,9 @@ int DXGLsetMode(int32_t width, int32_t height, int32_t bits) {
     if (index >= 0) {
       DXGLDisplayFormat = DXGLModes[index].format;
     } else {
-      const PLTDisplayMode desk = PLTdesktopMode();
-      if (desk.bits != 32) return 0;
+      int32_t dw, dh, depth;
+      PLTdesktopSize(&dw, &dh, &depth);
+      if (depth != 32) return 0;
       DXGLDisplayFormat = FormatOf(32);
     }
   }
@@ -169,7 +172,10 @@ int DXGLpresent(int index) {
     const DXGLRect r{stripX, stripY, stripX + ax, stripY + ay};
     DXGLfillRect(SurfPrimary, &r, 0);
   }
-  return PLTpresent(primary->surface);
+  // The window shows exactly one frame size; without a window there is nothing to show it on.
+  if (primary->width == PLT_FRAME_W && primary->height == PLT_FRAME_H)
+    PLTpresentFrame(primary->surface->pixels, primary->pitch);
+  return 1;
 }
 
 int D3DGLsaveSurfaces() {
@@ -224,5 +230,4 @@ void DXGLreset() {
   DXGLFormatDiff = DXGLRestarting = NoDrawFlag = 0;
   ScreenOffset = {};
   DXGLresetLog();
-  PLTheadlessFrameReset();
 }

@@ -9,6 +9,7 @@
 #include "blit/blit.h"
 #include "display/display.h"
 #include "display/rebuild_log.h"
+#include "script/cell.h"
 
 DXGLSurf* DXGLSurfTable[DXGLSurfCount];
 
@@ -136,26 +137,45 @@ int DXGLfreeCellTable(SurfId id) {
   if (r->frameFlags & SurfFramesOwned) std::free(r->frames);
   r->frameFlags &= ~SurfFramesOwned;
   r->frames = nullptr;
+  r->frameCount = 0;
   return 1;
 }
 
 int DXGLsetCellTable(SurfId id, SurfFrameRect* frames, int copy) {
   DXGLSurf* r = DXGLgetSurf(id);
   if (!r || !frames) return 0;
+  size_t n = 0;
+  while (frames[n].sw != 0 && frames[n].sh != 0) ++n;
   if (!copy) {
     DXGLfreeCellTable(id);
     r->frames = frames;
+    r->frameCount = static_cast<int32_t>(n);
     return 1;
   }
-  size_t n = 0;
-  while (frames[n].sw != 0 && frames[n].sh != 0) ++n;
   if (n == 0) return 0;
   auto* own = static_cast<SurfFrameRect*>(std::calloc(n, sizeof(SurfFrameRect)));
   if (!own) return 0;
   std::memcpy(own, frames, n * sizeof(SurfFrameRect));
   DXGLfreeCellTable(id);
   r->frames = own;
+  r->frameCount = static_cast<int32_t>(n);
   r->frameFlags |= SurfFramesOwned;
+  return 1;
+}
+
+int DXGLsetSpriteCell(int32_t cell, int32_t k, int32_t surf) {
+  if (cell < 0 || cell >= SCR_CELL_COUNT || !CellTable[cell]) return 0;
+  Cell& c = *CellTable[cell];
+  const DXGLSurf* r = DXGLgetSurf(static_cast<uint32_t>(surf < 0 ? c.srcSurf : surf));
+  if (!r || !r->frames || k < 0 || k >= r->frameCount) return 0;
+  const SurfFrameRect& f = r->frames[k];
+  c.srcRect[0] = f.sx;
+  c.srcRect[1] = f.sy;
+  c.srcRect[2] = f.sw;
+  c.srcRect[3] = f.sh;
+  c.origin[0] = f.ox;
+  c.origin[1] = f.oy;
+  if (c.shown) c.dirty = 1;
   return 1;
 }
 
@@ -183,6 +203,7 @@ int DXGLrestoreSurf(SurfId id) {
   if (!r->surface) {
     r->parked = nullptr;
     r->frames = nullptr;
+    r->frameCount = 0;
     r->frameFlags = 0;
     if (!DXGLcreateSurf(i, kept.width, kept.height, kept.caps)) {
       DXGLreleaseSurf(i);
@@ -201,6 +222,7 @@ int DXGLrestoreSurf(SurfId id) {
   std::free(kept.parked);
   r->parked = nullptr;
   r->frames = kept.frames;
+  r->frameCount = kept.frameCount;
   r->frameFlags = kept.frameFlags;
   return 1;
 }

@@ -47,6 +47,7 @@ struct DXGLSurf {
   int32_t bitsPerPixel, bytesPerPixel, pitch, imageBytes;
   uint32_t frameFlags;    // SurfFramesOwned when `frames` is this surface's own copy
   SurfFrameRect* frames;  // the attached frame list, or null
+  int32_t frameCount;     // entries of `frames` (an own copy keeps no closing entry)
   uint8_t* locked;        // first pixel while locked
   uint8_t* parked;        // packed rows while parked, else null
 };
@@ -70,6 +71,9 @@ int DXGLbltAll(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* 
 
 int DXGLsetCellTable(SurfId id, SurfFrameRect* frames, int copy);
 int DXGLfreeCellTable(SurfId id);
+// Copies frame k of the surface's list (surf < 0: the cell's source surface) into the cell; a frame index
+// outside the list is refused.
+int DXGLsetSpriteCell(int32_t cell, int32_t k, int32_t surf);
 
 int DXGLsaveSurf(SurfId id);
 int DXGLrestoreSurf(SurfId id);

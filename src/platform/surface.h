@@ -1,6 +1,6 @@
 #pragma once
-// The surface service: system-memory pixel buffers, fills, copies, stretches, the display-mode list and
-// present. It stands where the engine would otherwise talk to a hardware drawing API.
+// The surface service: system-memory pixel buffers, fills, copies, stretches and the display-mode list.
+// Frames are shown through PLTpresentFrame (window.h). It stands where the engine would otherwise talk to a hardware drawing API.
 #include <cstdint>
 
 // {left, top, right, bottom}; right and bottom exclusive.
@@ -59,14 +59,3 @@ struct PLTDisplayMode {
 
 // Writes up to max modes, the desktop's first, and returns the count. An 800x600x32 entry is always there.
 int PLTlistModes(PLTDisplayMode* out, int max);
-
-// The desktop's size and bit count (800x600x32 when no display can be asked).
-PLTDisplayMode PLTdesktopMode();
-
-// Shows a 32-bit BGRX frame: on the window when one is open (waiting for the vertical blank), else into
-// the headless frame. Returns 1.
-int PLTpresent(const PLTSurface* frame);
-
-// The last frame presented without a window (tests read it): pixels packed 4 bytes a pixel, or null.
-const uint8_t* PLTheadlessFrame(int32_t* width, int32_t* height);
-void PLTheadlessFrameReset();

@@ -168,6 +168,7 @@ const char* SCRcalc(const char* text, int32_t* out) {
   const char* p = SCRskipBlanks(text);
   bool operand = true;  // an operand is expected
   bool anyTerm = false;
+  bool termComma = false;
   while (!ev.failed) {
     p = SCRskipBlanks(p);
     OpEntry e;
@@ -193,15 +194,15 @@ const char* SCRcalc(const char* text, int32_t* out) {
     } else if (operand && *p && !SCRisSpace(*p) && *p != ';' && *p != ',' && !isComment(p) &&
                (SCRisIdent(*p) || *p == '@' || *p == '%')) {
       int32_t v = 0;
-      uint32_t before = ScrMoreArgs;
-      ScrMoreArgs = 0;
-      p = SCRreadTerm(p, &v);
-      bool comma = ScrMoreArgs != 0;  // this term's own ',' ends the expression
-      ScrMoreArgs |= before;
+      bool comma;  // decided by this term alone: a nested argument list has its own ','
+      p = SCRreadTermComma(p, &v, &comma);
       ev.pushValue(uint32_t(v));
       anyTerm = true;
       operand = false;
-      if (comma) break;
+      if (comma) {
+        termComma = true;
+        break;
+      }
     } else {
       if (operand && !anyTerm && *p && !SCRisSpace(*p) && *p != ';' && *p != ',' && *p != ')' && !isComment(p))
         ev.opError();
@@ -210,7 +211,7 @@ const char* SCRcalc(const char* text, int32_t* out) {
   }
   while (ev.no > 0 && !ev.failed) ev.reduceOne();
   p = SCRskipBlanks(p);
-  if (*p == ',') {
+  if (!termComma && *p == ',') {  // at most one ',' per argument
     p = SCRskipBlanks(p + 1);
     ScrMoreArgs = 1;
   }

@@ -7,6 +7,8 @@
 // Integer expression; out is written only when a term was read (so preset defaults survive).
 const char* SCRcalc(const char* text, int32_t* out);
 const char* SCRreadTerm(const char* text, int32_t* out);
+// The same; comma tells whether this term itself was followed by a ','.
+const char* SCRreadTermComma(const char* text, int32_t* out, bool* comma);
 // Number as strtol base 0 reads it, kept as its 32-bit pattern; then blanks.
 const char* SCRreadNumber(const char* text, int32_t* out);
 // '@' variable term; kind 1 @name, 2 @[e], 3 @name[e], 4 @@...

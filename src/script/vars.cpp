@@ -198,7 +198,7 @@ const char* SCRsysreg(const char* text, int32_t* out) {
   return SCRskipBlanks(p);
 }
 
-const char* SCRreadTerm(const char* text, int32_t* out) {
+const char* SCRreadTermComma(const char* text, int32_t* out, bool* comma) {
   const char* p = SCRskipBlanks(text);
   bool neg = false;
   if (*p == '-') {
@@ -216,7 +216,14 @@ const char* SCRreadTerm(const char* text, int32_t* out) {
     p = SCRdefnum(p, &v);
   if (neg) v = int32_t(0u - uint32_t(v));
   if (out) *out = v;
+  p = SCRskipBlanks(p);
+  *comma = *p == ',';
   return skipComma(p);
+}
+
+const char* SCRreadTerm(const char* text, int32_t* out) {
+  bool comma;
+  return SCRreadTermComma(text, out, &comma);
 }
 
 const char* SCRreadStr(const char* text, char* buf, size_t cap) {

@@ -1,14 +1,6 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
-// ---- files
-void FILsetPackKeyMode(int32_t) {}
-void FILmakePackKey(uint32_t) {}
-void FILsetSaveKeyMode(int32_t) {}
-int FPKmount(const char*, int32_t) { return 0; }
-void FPKunmountAll() {}
-uint32_t QuietErrors = 0;
-
 // ---- save (the flags and values live in memory so that the shell's start-up choices can be seen)
 namespace {
 uint8_t g_gblFlags[1024];
@@ -32,41 +24,23 @@ int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
 // ---- frame composition
-uint32_t FullRedrawReq = 0, CellRedrawReq = 0, FrameOutIndex = 0;
-void APPbuildDrawList() {}
-void APPsortDrawList() {}
-int APPrenderBaseLayer() { return 0; }
-int APPcomposeLayers(uint32_t) { return 0; }
-int APPdrawCursor() { return 0; }
-void APPclearChanged() {}
 
 // ---- scene
-void CELbindCommands() {}
 
 // ---- message
-int32_t MsgSmoothWords[3];
-int32_t FontKindSetting[2] = {2, 2};
-void MSGbindCommands() {}
 
 // ---- input
-int32_t InputSwitches[3] = {1, 1, 1};
 int DILinit(void*) { return 1; }
-void DILshutdown() {}
 int DILrecreate(void*) { return 1; }
-void DILacquire(int) {}
-void DILupdate() {}
-void DILclearStateGroups(int, int, int, int) {}
 void DILbindCommands() {}
-const char* CURload(const char*) { return ""; }
 const char* CURcurrentPath() { return ""; }
-void CURupdate(int) {}
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
 int IMEdetach() { return 1; }
 int IMEapplyPolicy() { return 1; }
 int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
-// ---- sound and movies
+// ---- movies
 uint32_t MovieClosingFlag = 0;
 int MOVinit() { return 1; }
 int MOVclose(int32_t) { return 0; }

@@ -6,15 +6,6 @@
 
 #include "platform/events.h"
 
-// ---- files: packs, scrambling keys, the error report's quiet flag
-void FILsetPackKeyMode(int32_t mode);
-void FILmakePackKey(uint32_t value);
-void FILsetSaveKeyMode(int32_t mode);
-inline constexpr uint32_t FILstartupKeyValue = 0x4D49564Fu;  // the fixed pack key value of start-up
-int FPKmount(const char* packPath, int32_t firstSlot);     // slots filled, 0 on failure
-void FPKunmountAll();
-extern uint32_t QuietErrors;
-
 // ---- save: global flags and values (kept in memory until the save module lands), page ring
 int SAVreadGlobal();
 int SAVtestGblFlag(int32_t f);
@@ -27,56 +18,49 @@ int32_t SAVpushRing();
 int SAVwriteRingFile();
 void SAVbindCommands();
 
-// ---- script, display and blitters: built
+// ---- built modules
 #include "blit/blit.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
 #include "display/surface.h"
+#include "files/fileio.h"
+#include "files/fpk.h"
+#include "files/scramble.h"
+#include "input/cursor.h"
+#include "input/devices.h"
+#include "input/state.h"
+#include "message/commands.h"
+#include "message/font.h"
+#include "message/textslot.h"
+#include "scene/scene.h"
 #include "script/command.h"
 #include "script/fix.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "shell/compose.h"
+#include "sound/dsl.h"
+#include "sound/oggchan.h"
+#include "sound/snd.h"
 
 // ---- frame composition (draw list, layers, software cursor)
-extern uint32_t FullRedrawReq, CellRedrawReq, FrameOutIndex;
-void APPbuildDrawList();
-void APPsortDrawList();
-int APPrenderBaseLayer();
-int APPcomposeLayers(uint32_t flags);
-int APPdrawCursor();
-void APPclearChanged();
 
 // ---- scene
-void CELbindCommands();
 
 // ---- message text and fonts
-extern int32_t MsgSmoothWords[3];  // [1] the configured smoothing-off word
-extern int32_t FontKindSetting[2];  // [1] the configured face kind
-void MSGbindCommands();
 
 // ---- input devices, cursors and the input method
-extern int32_t InputSwitches[3];  // keyboard, mouse, joystick
 int DILinit(void* window);
-void DILshutdown();
 int DILrecreate(void* window);
-void DILacquire(int on);
-void DILupdate();
-void DILclearStateGroups(int script, int raw, int prevScript, int prevRaw);
 void DILbindCommands();
-const char* CURload(const char* name);  // the path loaded, "" when none
 const char* CURcurrentPath();          // the loaded custom cursor file, "" when none
-void CURupdate(int force);
 extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
 int IMEattach(void* window);
 int IMEdetach();
 int IMEapplyPolicy();
 int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
-// ---- sound and movies (the device layer and the Ogg channels are built)
-#include "sound/dsl.h"
-#include "sound/oggchan.h"
-#include "sound/snd.h"
+// ---- movies
 extern uint32_t MovieClosingFlag;
 int MOVinit();
 int MOVclose(int32_t slot);

@@ -6,15 +6,26 @@
 #include "display/display.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/window.h"
 
 namespace {
 
 struct PresentTest : ::testing::Test {
   void SetUp() override {
+    PLTuseHeadless(1);
+    PLTheadlessReset();
     DXGLreset();
-    ASSERT_EQ(D3DGLcreate(nullptr, 800, 600, 32, 0x300), 1);
+    window = PLTwindowOpen("present");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(D3DGLcreate(window, 800, 600, 32, 0x300), 1);
   }
-  void TearDown() override { DXGLreset(); }
+  void TearDown() override {
+    DXGLreset();
+    PLTwindowClose();
+  }
+  void* window = nullptr;
   static uint32_t At(SurfId id, int x, int y) {
     const DXGLSurf* s = DXGLgetSurf(id);
     uint32_t v;
@@ -31,10 +42,9 @@ struct PresentTest : ::testing::Test {
       }
   }
   static uint32_t Shown(int x, int y) {
-    int32_t w, h;
-    const uint8_t* f = PLTheadlessFrame(&w, &h);
-    uint32_t v;
-    std::memcpy(&v, f + (y * w + x) * 4, 4);
+    const auto& f = PLTheadlessLastFrame();
+    uint32_t v = 0xDEADBEEF;
+    if (f.size() == 800 * 600 * 4) std::memcpy(&v, &f[(y * 800 + x) * 4], 4);
     return v;
   }
 };
@@ -49,11 +59,11 @@ TEST_F(PresentTest, OpensAt32BitsWithTheFrameSurfaces) {
   EXPECT_EQ(DXGLfindMode(801, 600, 32), -2);
   EXPECT_EQ(DXGLDisplay.modeIndex, -1);
   // Full screen asking for 24 bits still runs the display at 32: the blitter table is chosen once.
-  ASSERT_EQ(D3DGLcreate(nullptr, 800, 600, 24, 0x304), 1);
+  ASSERT_EQ(D3DGLcreate(window, 800, 600, 24, 0x304), 1);
   EXPECT_EQ(DXGLDisplayFormat.bits, 32u);
   EXPECT_GE(DXGLDisplay.modeIndex, 0);
   EXPECT_EQ(DXGLDisplay.bits, 24);
-  EXPECT_EQ(D3DGLcreate(nullptr, 640, 480, 32, 0x304), DXGLfindMode(640, 480, 32) >= 0 ? 1 : 0);
+  EXPECT_EQ(D3DGLcreate(window, 640, 480, 32, 0x304), DXGLfindMode(640, 480, 32) >= 0 ? 1 : 0);
 }
 
 TEST_F(PresentTest, ModeListStopsWhenFull) {
@@ -95,8 +105,10 @@ TEST_F(PresentTest, NoDrawKeepsTheLastImage) {
   EXPECT_EQ(before, At(SurfFrameOut, 7, 9));
   DXGLfillRect(SurfFrameOut, nullptr, 0x00FFFFFF);
   NoDrawFlag = 1;
+  const int count = PLTheadlessPresentCount();
   EXPECT_EQ(DXGLpresent(1), 0);
   EXPECT_EQ(Shown(7, 9), before);
+  EXPECT_EQ(PLTheadlessPresentCount(), count);
   NoDrawFlag = 0;
   DXGLrelease();
   EXPECT_EQ(DXGLpresent(0), 0);  // nothing to present on a closed display
@@ -112,7 +124,7 @@ TEST_F(PresentTest, SwitchKeepsScriptSurfacesAndTheFrame) {
   SurfRebuildLog.surf[0] = 5 + 1;
   SurfRebuildLog.count[0] = 2;
   SurfReloadFlag = 1;
-  ASSERT_EQ(D3DGLreset(nullptr, 800, 600, 32, 0x304), 1);
+  ASSERT_EQ(D3DGLreset(window, 800, 600, 32, 0x304), 1);
   SurfReloadFlag = 0;
   EXPECT_TRUE(DXGLDisplay.flags & DXGLFullScreen);
   const DXGLSurf* s = DXGLgetSurf(5);
@@ -127,7 +139,7 @@ TEST_F(PresentTest, SwitchKeepsScriptSurfacesAndTheFrame) {
   EXPECT_EQ(At(SurfFrame, 123, 456), 0x00800000u | 456u << 10 | 123u);
   EXPECT_EQ(At(SurfFrameOut, 123, 456), 0u);  // made new
   EXPECT_EQ(SurfRebuildLog.count[0], 2u);     // the switch leaves the log alone
-  ASSERT_EQ(D3DGLreset(nullptr, 800, 600, 32, 0x300), 1);
+  ASSERT_EQ(D3DGLreset(window, 800, 600, 32, 0x300), 1);
   EXPECT_EQ(At(5, 30, 6), 0x00800000u | 6u << 10 | 30u);
 }
 

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
+#include "script/cell.h"
 
 namespace {
 
@@ -168,6 +169,31 @@ TEST_F(SurfaceTest, SaveAndRestoreKeepPixelsAndFrames) {
   EXPECT_EQ(px, 0x00ABCDEFu);
   std::memcpy(&px, p + s->pitch + 16, 4);
   EXPECT_EQ(px, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, SpriteCellTakesOneFrameOfTheList) {
+  ASSERT_EQ(DXGLcreateSurf(5, 8, 8, 0), 1);
+  SurfFrameRect list[] = {{0, 0, 2, 2, 0, 0}, {2, 1, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}};
+  ASSERT_EQ(DXGLsetCellTable(5, list, 1), 1);
+  Cell* c = CELalloc(3);
+  ASSERT_NE(c, nullptr);
+  c->srcSurf = 5;
+  c->shown = 1;
+  c->dirty = 0;
+  EXPECT_EQ(DXGLsetSpriteCell(3, 1, -1), 1);
+  EXPECT_EQ(c->srcRect[0], 2);
+  EXPECT_EQ(c->srcRect[3], 4);
+  EXPECT_EQ(c->origin[1], 6);
+  EXPECT_EQ(c->dirty, 1u);
+  for (int32_t k : {2, -1, 1000}) EXPECT_EQ(DXGLsetSpriteCell(3, k, 5), 0) << k;  // past the list
+  EXPECT_EQ(DXGLsetSpriteCell(4, 0, 5), 0);    // no such cell
+  EXPECT_EQ(DXGLsetSpriteCell(3, 0, 6), 0);    // no such surface
+  EXPECT_EQ(DXGLsetSpriteCell(5000, 0, 5), 0);
+  CELfree(3);
 }
 
 }  // namespace

@@ -139,15 +139,19 @@ TEST_F(Calc, ReadersStopAfterOneArgument) {
 }
 
 TEST_F(Calc, EmptyArgumentsKeepTheirDefaults) {
-  testing::internal::CaptureStderr();
+  capture();
   ScrArgs args(",, 7,)");
   EXPECT_EQ(args.calc(-1), -1);
   EXPECT_EQ(args.calc(-2), -2);
   EXPECT_EQ(args.calc(-3), 7);
   EXPECT_EQ(args.calc(-4), -4);
+  ScrArgs gap("7, , 9");  // one ',' per argument: the gap is an argument of its own
+  EXPECT_EQ(gap.calc(-1), 7);
+  EXPECT_EQ(gap.calc(-1), -1);
+  EXPECT_EQ(gap.calc(-1), 9);
   EXPECT_EQ(eval(""), 12345);
   EXPECT_EQ(eval(") + 1"), 12345);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured();
   EXPECT_EQ(err.find("Operator Error"), std::string::npos) << err;
 }
 
@@ -165,9 +169,9 @@ TEST_F(Calc, GarbageAndOverflowsAreReported) {
   };
   for (const Case& c : cases) {
     ScrResult = 0;
-    testing::internal::CaptureStderr();
+    capture();
     eval(c.text.c_str());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured();
     EXPECT_NE(err.find(c.report), std::string::npos) << c.text << " -> " << err;
     EXPECT_EQ((ScrResult & SCR_R_STOP) != 0, c.stops) << c.text;
   }
@@ -175,7 +179,7 @@ TEST_F(Calc, GarbageAndOverflowsAreReported) {
   std::string many;
   for (int i = 0; i < 65; ++i) many += "1+(";
   ScrResult = 0;
-  testing::internal::CaptureStderr();
+  capture();
   eval(many.c_str());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Stack Overflow"), std::string::npos);
+  EXPECT_NE(captured().find("Stack Overflow"), std::string::npos);
 }

@@ -4,41 +4,31 @@
 #include <string>
 
 #include "script/command.h"
+#include "shell/commands.h"
 
 namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "GetAppInfo", "SetAppInfo",
-    "CExtDraw", "CExtPrm", "SInit", "SChk", "SMake", "LoadPic", "SSize", "LoadPicAdd", "LoadPicAddA", "SMode",
-    "SErase", "SFillR", "SCopy", "SCopyR", "SPrintf", "CellTSet", "CellTReset", "CellI", "CInit", "CChk", "CAChk",
-    "CAnime", "CExtAnime", "CAStop", "CMake", "CMakeZ", "ChangeZ", "CUpdate", "CShow", "CShowGroup", "CPos",
-    "CPosZ", "CDrawSurf", "CGroup", "CSurf", "CSrc", "CReduct", "CTone", "CMove", "CAlpha", "CCKey", "CRedraw",
-    "CErase", "CReductXY", "CSrcA", "CToneC", "CAlphaM", "CSrcC", "CSrcAC", "CClip", "COvl", "CCell", "CCellA",
-    "CCopy", "CCopyReg", "CWrk", "CLWrk", "CAdjMsg", "Write", "DispOff", "ScreenPos", "ScreenClip", "MChkChr",
-    "RedrawWait", "OvlCtrl", "RedrawAll", "ForceNoDraw", "PartsBuilt", "AxisMapCtrl", "PrmMapCtrl", "PalAlloc",
-    "PalLoad", "PalFree", "PalGet", "PalSet", "PalSetGroup", "RstExAlloc", "RstExFree", "RstExGet", "RstExSet",
-    "RstExAuto", "LTblAlloc", "LTblLoad", "LTblFree", "LTblSet", "LTblSet2", "PDiv16Alloc", "PDiv16Free",
-    "PDiv16Get", "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate",
-    "ScrSnap", "ColFilter", "TSet", "MsgKeySet", "MsgKeySts", "MsgCSet", "MsgCReset", "MsgHideGet", "MsgHideSet",
-    "MsgHideUpd", "MsgHideReset", "CurHideGet", "CurHideSet", "MsgSmooth", "MsgConfig", "MsgRect", "MsgFace",
-    "MsgVoice", "SEKWaitSet", "MWBTSet", "MWBTUpdate", "KeyJump", "KeyStsGet", "KeyStsSet", "KeyMouse",
-    "KeyReset", "Mouse", "MPos", "MClip", "MouseReset", "SndInit", "Config", "PcmPlay", "PcmLoad", "PcmLPlay",
-    "PcmStop", "PcmVol", "PcmGetPos", "MLoad", "MLPlay", "MPlay", "MStop", "MVol", "MGetPos", "SeMVol",
-    "VoiceMVol", "BgmMVol", "MovieS", "VoiceInit", "VoiceChrSet", "SysVoice", "IFNameSet", "IFileChk", "ISaveGbl",
-    "IGblFlgGet", "IGblFlgSet", "IGblFlgMsk", "IGblValGet", "IGblValSet", "ILoadGbl", "ISurfSet", "ISurfReset",
-    "IChrSet", "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit",
-    "IPageReset", "IFileSet", "IFileNum", "IFileVal", "IFileStr", "IFileReset", "IHistReset", "IHistCntGet",
-    "IHistGet", "IMsgDisp", "IHistRewind", "IHistChk", "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd",
-    "ISelect", "ISelSet", "ISkipGet", "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode",
-    "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl", "ExCmdCtrl", "MenuInit", "SetMenu", "Menu",
-    "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect", "SMenuInit", "SetSMenu", "SMenu",
-    "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl", "IMMCtrl", "EvtCtrl",
+    "GetAppInfo", "SetAppInfo", "CExtDraw", "CExtPrm", "AxisMapCtrl", "PrmMapCtrl", "PalAlloc", "PalLoad",
+    "PalFree", "PalGet", "PalSet", "PalSetGroup", "RstExAlloc", "RstExFree", "RstExGet", "RstExSet", "RstExAuto",
+    "LTblAlloc", "LTblLoad", "LTblFree", "LTblSet", "LTblSet2", "PDiv16Alloc", "PDiv16Free", "PDiv16Get",
+    "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter",
+    "SEKWaitSet", "MWBTSet", "MWBTUpdate", "KeyJump", "KeyStsGet", "KeyStsSet", "KeyMouse", "KeyReset", "Mouse",
+    "MPos", "MClip", "MouseReset", "MovieS", "IFNameSet", "IFileChk", "ISaveGbl", "IGblFlgGet", "IGblFlgSet",
+    "IGblFlgMsk", "IGblValGet", "IGblValSet", "ILoadGbl", "ISurfSet", "ISurfReset", "IChrSet", "IChrReset",
+    "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit", "IPageReset", "IFileSet",
+    "IFileNum", "IFileVal", "IFileStr", "IFileReset", "IHistReset", "IHistCntGet", "IHistGet", "IMsgDisp",
+    "IHistRewind", "IHistChk", "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet", "ISkipGet",
+    "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd", "MsgBox",
+    "WinMenu", "CfgCtrl", "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet",
+    "MenuStsSet", "SetMenuRect", "SMenuInit", "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet",
+    "SMenuStsSet", "MenuCtrl", "IMMCtrl", "EvtCtrl",
 };
 
 void bindAtStartUp() {
   SCRunbindAll();
-  SCRbindCommands();
+  APPbindCommands();
 }
 
 }  // namespace

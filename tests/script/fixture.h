@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/headless.h"
 #include "script/cache.h"
 #include "script/command.h"
 #include "script/hooks.h"
@@ -16,12 +18,26 @@ class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files().clear();
+    PLTuseHeadless(1);
+    PLTheadlessReset();
+    boxMark_ = 0;
     SCRreset();
     ScrHook = ScrHooks{};
     ScrReadFile = readMemory;
     SCRunbindAll();
     SCRbindCommands();
   }
+
+  // Message boxes shown since the last capture(), their texts joined by newlines.
+  void capture() { boxMark_ = PLTheadlessBoxes().size(); }
+  std::string captured() {
+    std::string all;
+    const auto& boxes = PLTheadlessBoxes();
+    for (size_t i = boxMark_; i < boxes.size(); ++i) all += boxes[i].text + "\n";
+    boxMark_ = boxes.size();
+    return all;
+  }
+  size_t boxMark_ = 0;
 
   static std::map<std::string, std::string>& files() {
     static std::map<std::string, std::string> f;

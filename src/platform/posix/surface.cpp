@@ -28,7 +28,35 @@ uint32_t LoadPixel(const uint8_t* p, int bpp) {
   return v;
 }
 
-uint32_t PixelMask(int bpp) { return bpp >= 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1; }
+constexpr uint32_t PixelMask(int bpp) { return bpp >= 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1; }
+
+template <int Bpp>
+void KeyRows(uint8_t* d, int64_t dStep, const uint8_t* s, int64_t sStep, int32_t rows, int64_t n, uint32_t key,
+             bool backwards) {
+  const uint32_t k = key & PixelMask(Bpp);
+  for (int32_t j = 0; j < rows; ++j, s += sStep, d += dStep) {
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t o = (backwards ? n - 1 - i : i) * Bpp;
+      const uint32_t v = LoadPixel(s + o, Bpp);
+      if (v != k) std::memcpy(d + o, &v, Bpp);
+    }
+  }
+}
+
+template <int Bpp>
+void StretchRows(PLTSurface* dst, const PLTRect& dr, const PLTSurface* src, const PLTRect& sr, const PLTStretchAxis& ax,
+                 const PLTStretchAxis& ay, uint32_t key) {
+  const uint32_t k = key & PixelMask(Bpp);
+  for (int64_t j = ay.first; j < ay.end; ++j) {
+    const uint8_t* srow = src->pixels + (sr.top + ay.At(j)) * src->pitch + int64_t{sr.left} * Bpp;
+    uint8_t* d = dst->pixels + (dr.top + j) * dst->pitch + (dr.left + ax.first) * Bpp;
+    int64_t acc = ax.first * ax.mag;
+    for (int64_t i = ax.first; i < ax.end; ++i, d += Bpp, acc += ax.mag) {
+      const uint32_t v = LoadPixel(srow + ax.sign * (acc >> 16) * Bpp, Bpp);
+      if (key == PLT_NO_KEY || v != k) std::memcpy(d, &v, Bpp);
+    }
+  }
+}
 
 }  // namespace
 
@@ -95,14 +123,12 @@ int PLTsurfCopy(PLTSurface* dst, int32_t x, int32_t y, PLTSurface* src, const PL
     for (int32_t j = 0; j < rows; ++j, s += sStep, d += dStep) std::memmove(d, s, static_cast<size_t>(rowBytes));
     return 1;
   }
-  const uint32_t mask = PixelMask(bpp), k = key & mask;
-  const bool backwards = src == dst && d > s;
-  for (int32_t j = 0; j < rows; ++j, s += sStep, d += dStep) {
-    for (int64_t n = 0; n < rowBytes; n += bpp) {
-      int64_t o = backwards ? rowBytes - bpp - n : n;  // same row to the right: copy right to left
-      uint32_t v = LoadPixel(s + o, bpp);
-      if (v != k) std::memcpy(d + o, &v, bpp);
-    }
+  const bool backwards = src == dst && d > s;  // same row to the right: copy right to left
+  switch (bpp) {
+    case 1: KeyRows<1>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+    case 2: KeyRows<2>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+    case 3: KeyRows<3>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+    default: KeyRows<4>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
   }
   return 1;
 }
@@ -138,16 +164,11 @@ int PLTsurfStretch(PLTSurface* dst, const PLTRect* dstRect, const PLTRect* clip,
       !PLTstretchAxis(&ay, sr.top, sr.bottom, dr.top, dr.bottom, std::max(c.top, 0), std::min(c.bottom, dst->height),
                       src->height))
     return 1;
-  const int bpp = src->bytesPerPixel;
-  const uint32_t mask = PixelMask(bpp), k = key & mask;
-  for (int64_t j = ay.first; j < ay.end; ++j) {
-    const uint8_t* srow = src->pixels + (sr.top + ay.At(j)) * src->pitch;
-    uint8_t* d = dst->pixels + (dr.top + j) * dst->pitch + (dr.left + ax.first) * bpp;
-    int64_t acc = ax.first * ax.mag;
-    for (int64_t i = ax.first; i < ax.end; ++i, d += bpp, acc += ax.mag) {
-      uint32_t v = LoadPixel(srow + (sr.left + ax.sign * (acc >> 16)) * bpp, bpp);
-      if (key == PLT_NO_KEY || v != k) std::memcpy(d, &v, bpp);
-    }
+  switch (src->bytesPerPixel) {
+    case 1: StretchRows<1>(dst, dr, src, sr, ax, ay, key); break;
+    case 2: StretchRows<2>(dst, dr, src, sr, ax, ay, key); break;
+    case 3: StretchRows<3>(dst, dr, src, sr, ax, ay, key); break;
+    default: StretchRows<4>(dst, dr, src, sr, ax, ay, key); break;
   }
   return 1;
 }

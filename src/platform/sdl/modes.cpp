@@ -34,9 +34,3 @@ int PLTlistModes(PLTDisplayMode* out, int max) {
   }
   return n;
 }
-
-PLTDisplayMode PLTdesktopMode() {
-  SDL_DisplayMode m;
-  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &m) == 0) return FromSdl(m);
-  return kEngineMode;
-}
