@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/d3d.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
 #include "platform/desktop.h"
@@ -230,4 +231,5 @@ void DXGLreset() {
   DXGLFormatDiff = DXGLRestarting = NoDrawFlag = 0;
   ScreenOffset = {};
   DXGLresetLog();
+  D3DGLresetCamera();
 }

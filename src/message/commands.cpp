@@ -11,6 +11,7 @@
 #include "message/hooks.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "scene/scene.h"
 #include "script/command.h"
 #include "script/hooks.h"
 #include "script/interp.h"
@@ -235,6 +236,7 @@ void SCRcomMsgVoice(ScrArgs& a) {
 }
 
 void MSGbindCommands() {
+  MSGinit();
   SCRbind("TSet", SCRcomTSet);
   SCRbind("MsgKeySet", SCRcomMsgKeySet);
   SCRbind("MsgKeySts", SCRcomMsgKeySts);
@@ -254,9 +256,11 @@ void MSGbindCommands() {
 }
 
 void MSGinit() {
+  // The statement loop hands message blocks to the processor; the script system builds the fonts.
   ScrHook.msgStep = MSGstepText;
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
+  CELHook.printToSurface = MSGprintToSurface;
 }
 
 void MSGreset() {

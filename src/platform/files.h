@@ -10,6 +10,8 @@ struct PLTFile;
 
 // Opens an existing regular file for reading; nullptr when it is missing, refused or unreadable.
 PLTFile* PLTopenRead(const char* root, const char* name);
+// A read-only file over bytes in memory (which must outlive it), for mounting a pack image.
+PLTFile* PLTopenMemory(const void* data, size_t size);
 // Byte size of an open file; -1 when it cannot be had.
 int64_t PLTfileSize(PLTFile* file);
 // Moves the read position to an absolute byte offset, or forward by count bytes; 1 or 0.

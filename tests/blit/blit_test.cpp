@@ -203,6 +203,32 @@ TEST_F(BlitTest, ZoomSamplesInClosedForm) {
   }
 }
 
+TEST_F(BlitTest, ZoomMirrorsRowsAndColumnsAlike) {
+  const DXGLRect sr{6, 4, -1, -1}, dr{-2, 1, 11, 12}, clip{0, 2, 9, 10};
+  for (uint32_t slot : {8u, 9u, 13u, 15u}) {
+    for (BltTableId t : {BltTableId::T32, BltTableId::T32MMX}) {
+      DXGLreset();
+      BltUseTable(t);
+      Make(1, 7, 5, 32);
+      Make(2, 12, 12, 32);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) Put(1, x, y, uint32_t(y + 1) << 8 | uint32_t(x + 1));
+      const int32_t S[4] = {255, 255, 255, 255}, D[4] = {0, 0, 0, 0};
+      Call(slot, 2, dr, 1, sr, S, D, nullptr, 0x00FF00FF, &clip);
+      const int64_t sx = -7 * 65536 / 13, sy = -5 * 65536 / 11;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+          uint32_t want = 0;
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom && x >= dr.left && y >= dr.top) {
+            const int64_t col = 6 - (((x - dr.left) * -sx) >> 16), row = 4 - (((y - dr.top) * -sy) >> 16);
+            want = uint32_t(row + 1) << 8 | uint32_t(col + 1);
+          }
+          ASSERT_EQ(Get(2, x, y), want) << "slot " << slot << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST_F(BlitTest, ZoomFromOneHundredToThreeHundredCoversFourThenThreeThenTwo) {
   Make(1, 100, 1, 32);
   Make(2, 300, 1, 32);

@@ -18,6 +18,7 @@
 #include "message/font.h"
 #include "message/hooks.h"
 #include "message/textslot.h"
+#include "scene/scene.h"
 #include "script/cache.h"
 #include "script/cell.h"
 #include "script/command.h"
@@ -533,6 +534,26 @@ TEST_F(MessageTest, TSetDefinesAndRedefines) {
   SCRstep();
   EXPECT_EQ(t[TsCurRow], 26);
   EXPECT_GE(TextSlots[1][TsCurRow], 24);
+}
+
+TEST_F(MessageTest, SPrintfDrawsThroughTheTextOutput) {
+  CELreset();
+  CELbindCommands();
+  MSGinit();
+  ASSERT_TRUE(DXGLcreateSurf(30, 120, 40, 0));
+  DXGLfillRect(30, nullptr, 0x102030);
+  Files["p.vqs"] = "SPrintf 30, 4, 4, 12, -1, -1, 15, 0, 0, 11, -1, \"%d/%s\", 42, 100\r\n";
+  SCRputRegText(100, 4, "ab", 2);
+  ASSERT_TRUE(SCRstartMain("p.vqs"));
+  SCRstep();
+  ASSERT_GE(Record.size(), 1u);
+  EXPECT_EQ(Record[0].text, "42/ab");
+  const uint8_t* p = DXGLlockSurf(30, 1);
+  int white = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) white += (p[y * DXGLgetSurf(30)->pitch + 4 * x + 2] > 0x80) ? 1 : 0;
+  EXPECT_GT(white, 0);
+  CELreset();
 }
 
 }  // namespace
