@@ -116,6 +116,8 @@ const char* CURload(const char* name) {
   return CursorState.path;
 }
 
+const char* CURcurrentPath() { return CursorState.path; }
+
 void CURupdate(int force) {
   // The desktop draws its own pointer over the window frame, so the frame-arrow state stays 0 here.
   int32_t frameArrow = 0;

@@ -28,6 +28,8 @@ extern CURHooks CURhook;
 
 // Loads the custom cursor by name (its extension is replaced); returns the stored path.
 const char* CURload(const char* name);
+// The loaded cursor file, "" when none.
+const char* CURcurrentPath();
 void CURupdate(int force);
 int CURsetPos(int32_t x, int32_t y);
 // Forgets the custom cursor and hides the pointer (MouseReset).

@@ -41,16 +41,17 @@ struct DILSkipKeys {
   uint32_t skipToggle, skipStop, autoToggle, autoStop;
   uint32_t enable;  // 0x04 skip toggle, 0x08 skip stop, 0x40 auto toggle, 0x80 auto stop
   int32_t free;     // page waits not held and the message window shown
-  int32_t reg280;   // skip stops are off while it is non-zero
+  int32_t reg280;   // skip stops are off while it is non-zero (register 280; filled here)
 };
 
 // What higher modules provide; a null hook leaves its step out.
 struct DILHooks {
   // Message key map and hide state for the skip keys (1 filled).
   int (*skipKeys)(DILSkipKeys* out) = nullptr;
-  // EngineMode and its one writer (value, op: 1 or, 2 clear, else assign).
-  uint32_t (*engineMode)() = nullptr;
+  // The one writer of EngineMode's skip bits (value, op: 1 or, 2 clear, else assign).
   void (*updateSkipMode)(uint32_t value, int32_t op) = nullptr;
+  // The shell's FullScreen flag.
+  int (*fullScreen)() = nullptr;
 };
 extern DILHooks DILhook;
 

@@ -16,7 +16,7 @@ namespace {
 
 std::recursive_mutex g_lock;
 int g_ready = 0;
-const void* g_window = nullptr;
+void* g_window = nullptr;
 
 using Hold = std::lock_guard<std::recursive_mutex>;
 
@@ -138,7 +138,7 @@ int DSLparseSound(const char* name, const uint8_t* image, size_t size, SoundSlot
   return 0;
 }
 
-int DSLcreate(const void* window, uint32_t format) {
+int DSLcreate(void* window, uint32_t format) {
   Hold hold(g_lock);
   if (!window) {
     log("DSLcreate : Windows Handle error\n");

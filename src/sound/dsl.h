@@ -44,7 +44,7 @@ uint32_t DSLrateFromCode(uint8_t code);
 // -1 for a rate without a code.
 int DSLcodeFromRate(uint32_t rate);
 
-int DSLcreate(const void* window, uint32_t format);
+int DSLcreate(void* window, uint32_t format);
 void DSLrelease();
 int DSLisReady();
 int DSLloadFile(int slot);

@@ -68,7 +68,7 @@ TEST_F(InputTest, ModifierAndCancelRules) {
   };
   for (const Case& c : cases) {
     DILreset();
-    DILinit(0);
+    DILinit(nullptr);
     PLTinputMouseMove(10, 10);
     for (int32_t k : c.keys) PLTinputKey(k, 1);
     const InputState& s = frame();
@@ -134,7 +134,7 @@ TEST_F(InputTest, KeyboardMouseSteps) {
   };
   for (const Case& c : cases) {
     DILreset();
-    DILinit(0);
+    DILinit(nullptr);
     DILstate.keyMouse = 1;
     PLTinputMouseMove(c.x0, c.y0);
     for (int32_t k : c.keys) PLTinputKey(k, 1);
