@@ -32,3 +32,11 @@ size_t PLTutf8ToCp932(const char* in, char* out, size_t cap);
 int PLTheadlessMessageBox(const char* caption, const char* text, uint32_t style);
 // Headless clock.
 uint32_t PLTheadlessTime();
+
+// Headless desktop.
+struct PLTDesktopIcon;
+struct PLTDesktopWindow;
+int PLTheadlessDesktopIcons(PLTDesktopIcon* out, int max);
+int PLTheadlessDesktopMoveIcon(int index, int32_t x, int32_t y);
+int PLTheadlessDesktopWindows(PLTDesktopWindow* out, int max);
+int PLTheadlessDesktopPlace(const PLTDesktopWindow& rec, int show, uint64_t after);

@@ -1,6 +1,8 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
+#include <cstring>
+
 // ---- files
 void FILsetPackKeyMode(int32_t) {}
 void FILmakePackKey(uint32_t) {}
@@ -30,6 +32,10 @@ int SAVmakeThumbnail() { return 0; }
 int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
+void SAVreset() {
+  std::memset(g_gblFlags, 0, sizeof g_gblFlags);
+  std::memset(g_gblValues, 0, sizeof g_gblValues);
+}
 
 // ---- script
 uint32_t ScrRunning = 0;
@@ -44,6 +50,8 @@ void FIXseedRandom2() {}
 
 // ---- display and blitters
 int NoDrawFlag = 0;
+int DXGLRestarting = 0;
+uint32_t SurfReloadFlag = 0;
 int D3DGLcreate(void*, int32_t, int32_t, int32_t, uint32_t) { return 1; }
 void D3DGLrelease() {}
 int D3DGLreset(void*, int32_t, int32_t, int32_t, uint32_t) { return 1; }

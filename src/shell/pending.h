@@ -26,6 +26,7 @@ int SAVmakeThumbnail();
 int32_t SAVpushRing();
 int SAVwriteRingFile();
 void SAVbindCommands();
+void SAVreset();
 
 // ---- script: interpreter, registers, random numbers
 extern uint32_t ScrRunning;
@@ -40,6 +41,8 @@ void FIXseedRandom2();
 
 // ---- display and blitters
 extern int NoDrawFlag;
+extern int DXGLRestarting;
+extern uint32_t SurfReloadFlag;
 int D3DGLcreate(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags);
 void D3DGLrelease();
 int D3DGLreset(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags);

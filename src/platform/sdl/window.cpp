@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/events.h"
@@ -18,6 +19,7 @@ struct SdlWindow {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool haveFrame = false;
+  bool videoUp = false;
 };
 SdlWindow g_sdl;
 
@@ -40,6 +42,7 @@ void Close() {
   if (g_sdl.texture) SDL_DestroyTexture(g_sdl.texture);
   if (g_sdl.renderer) SDL_DestroyRenderer(g_sdl.renderer);
   if (g_sdl.window) SDL_DestroyWindow(g_sdl.window);
+  if (g_sdl.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_sdl = SdlWindow{};
 }
 
@@ -47,8 +50,18 @@ void* Open(const char* title) {
   Close();
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "PLTwindowOpen : SDL video error: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  g_sdl.videoUp = true;
+  // Without a display SDL falls back to drawing nowhere; a player would get an invisible game.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") && !(asked && *asked)) {
+    std::fprintf(stderr, "PLTwindowOpen : no display (set DISPLAY, or SDL_VIDEODRIVER=dummy to run without one)\n");
+    Close();
     return nullptr;
   }
   SDL_StopTextInput();
@@ -70,6 +83,8 @@ void* Open(const char* title) {
   return g_sdl.window;
 }
 
+int Present(const uint8_t* pixels, int32_t pitch);
+
 void SetTitle(const char* title) {
   if (g_sdl.window) SDL_SetWindowTitle(g_sdl.window, title);
 }
@@ -79,6 +94,7 @@ void Show(int show) {
   if (show) {
     SDL_ShowWindow(g_sdl.window);
     SDL_RaiseWindow(g_sdl.window);
+    Present(nullptr, 0);
   } else {
     SDL_HideWindow(g_sdl.window);
   }
@@ -132,12 +148,12 @@ int Present(const uint8_t* pixels, int32_t pitch) {
     SDL_UpdateTexture(g_sdl.texture, nullptr, pixels, pitch);
     g_sdl.haveFrame = true;
   }
-  if (!g_sdl.haveFrame) return 0;
+  // Before the first frame the window shows its black background.
   SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_sdl.renderer);
-  SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, nullptr);
+  if (g_sdl.haveFrame) SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, nullptr);
   SDL_RenderPresent(g_sdl.renderer);
-  return 1;
+  return g_sdl.haveFrame;
 }
 
 void WarpMouse(int32_t x, int32_t y) {
@@ -240,6 +256,14 @@ void TextInput(int on) {
 }
 
 }  // namespace
+
+void PLTallowScreenSaver(int allow) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (allow)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
 
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 
