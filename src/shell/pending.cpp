@@ -45,6 +45,10 @@ void SCRshutdown() {}
 int SCRstartMain(const char*) { return 1; }
 int SCRstep() { return 0; }
 void SCRbindCommands() {}
+void SCRreset() {
+  ScrRunning = 0;
+  std::memset(RegArea, 0, sizeof RegArea);
+}
 void FIXseedRandom() {}
 void FIXseedRandom2() {}
 

@@ -36,6 +36,7 @@ void SCRshutdown();
 int SCRstartMain(const char* scriptName);
 int SCRstep();
 void SCRbindCommands();
+void SCRreset();
 void FIXseedRandom();
 void FIXseedRandom2();
 

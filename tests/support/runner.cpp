@@ -46,6 +46,7 @@ MivoRun MivoRunHeadless(const std::string& gameDir, const MivoRunOptions& option
   // Every module back to its start-up state; each module adds its reset here as it lands.
   APPreset();
   SAVreset();
+  SCRreset();
   if (options.setUp) options.setUp();
   MivoRun run;
   uint32_t code = APPstartUp(gameDir.c_str());
