@@ -1,6 +1,6 @@
 // Engine start-up and shut-down, each in its fixed order.
 #include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/commands.h"
@@ -16,9 +16,8 @@ constexpr uint32_t kExitVoiceWaitMs = 5000;  // a voice that never ends must not
 
 // Key presses made before the start do not count.
 void ForgetEarlierInput() {
-  PLTEvent drop[64];
-  while (PLTinputRead(drop, 64) > 0) {
-  }
+  uint8_t keys[PLT_KEY_COUNT];
+  PLTkeyboardRead(keys, nullptr, 0, nullptr);
 }
 
 // Starts the exit voice on channel 7; 1 when one was asked for.
@@ -51,7 +50,7 @@ int APPinitEngine(int restart) {
   BltSelectTable();
   PLTwindowShow(1);
   APPapplyWindowMode(0);
-  DILinit(MainWindow);
+  DILinit(static_cast<int>(FullScreen));
   PLTwarpMouse(400, 300);
   MOVinit();
   IMEattach(MainWindow);
@@ -64,10 +63,10 @@ int APPinitEngine(int restart) {
   }
   FIXseedRandom();
   FIXseedRandom2();
-  QuietErrors = 1;  // a missing cursor sheet is silent
+  FILsetQuietErrors(1);  // a missing cursor sheet is silent
   DXGLloadSurf(998, "cur.fbx", 0);
   DXGLloadSurf(999, "cur.fbx", 0);
-  QuietErrors = 0;
+  FILsetQuietErrors(0);
   DXGLcreateSurf(997, 800, 600, 0);
   SNDpcmLoad("SEcmove", 31);
   ForgetEarlierInput();

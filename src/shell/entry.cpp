@@ -14,30 +14,19 @@
 #include "shell/desktop.h"
 #include "shell/frame.h"
 #include "shell/pending.h"
+#include "shell/wiring.h"
 
 char ProgramDir[4096];
 uint32_t OsVersionCode = 0;
 int32_t DesktopWidth = 0, DesktopHeight = 0, DesktopDepth = 0;
 int32_t ClientWidth = 800, ClientHeight = 600;
-uint32_t PackCount = 0;
 uint32_t EngineUp = 0;  // 0 until the engine is up, so a close during start-up shuts nothing down
 uint32_t WheelRollMsg = 0;
 
 namespace {
 
-// AD packs first, newest first, so a name in "Mivo_AD9.fpk" is found before the same name anywhere else.
-const char* const kPacks[] = {
-    "Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk", "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk",
-    "Mivo_AD2.fpk", "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk", "Mivo_Voc.fpk", "Mivo_Bgm.fpk",
-};
-
 // The id given to the registered wheel message; nothing on this platform sends it, but a posted one counts.
 constexpr uint32_t kWheelRollMsg = 0xC000;
-
-void MountPacks() {
-  PackCount = 0;
-  for (const char* pack : kPacks) PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int32_t>(PackCount)));
-}
 
 void ReadGlobalSettings() {
   SAVsetGblFlag(1000);
@@ -50,7 +39,7 @@ void ReadGlobalSettings() {
   MsgSmoothWords[1] = RegArea[9] == 0 ? 1 : 0;
   RegArea[8] = SAVgetGblValue(8);
   FontKindSetting[1] = RegArea[8];
-  InputSwitches[0] = InputSwitches[1] = InputSwitches[2] = 1;
+  InputSwitches = {1, 1, 1};
   RegArea[11] = 0;
 }
 
@@ -62,6 +51,7 @@ int APPinitSysInfo(const char* gameDir) {
     std::fprintf(stderr, "APPinitSysInfo : game folder not found: %s\n", gameDir ? gameDir : "(executable's folder)");
     return 0;
   }
+  FILsetProgramDir(ProgramDir);
   PLTdesktopSize(&DesktopWidth, &DesktopHeight, &DesktopDepth);
   return 1;
 }
@@ -69,10 +59,8 @@ int APPinitSysInfo(const char* gameDir) {
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
-  FILsetPackKeyMode(0);
-  FILmakePackKey(FILstartupKeyValue);
-  FILsetSaveKeyMode(2);
-  MountPacks();
+  FILinitScrambleKeys();
+  FPKmountGamePacks();
   APPinfoDefaults();
   ClientWidth = 800;
   ClientHeight = 600;
@@ -80,6 +68,7 @@ uint32_t APPstartUp(const char* gameDir) {
   APPinitDesktopAccess();
   if (FullScreen) APPsaveDesktop();
   if (!APPcreateWindow()) return APP_EXIT_WINDOW;
+  APPwireModules();
   if (!APPinitEngine(0)) return APP_EXIT_ENGINE;
   WheelRollMsg = kWheelRollMsg;
   EngineUp = 1;
@@ -131,7 +120,6 @@ void APPreset() {
   DesktopWidth = DesktopHeight = DesktopDepth = 0;
   ClientWidth = 800;
   ClientHeight = 600;
-  PackCount = 0;
   EngineUp = 0;
   WheelRollMsg = 0;
   MainWindow = nullptr;

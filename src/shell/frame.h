@@ -5,9 +5,8 @@
 extern int32_t FrameInterval, MaxFramesPerTick;
 extern uint32_t LastTickTime;
 extern int32_t LagRing[8], LagIndex, LagSum;
-extern uint32_t TickFrameCount;
 extern int32_t ResumeCountdown;
-extern uint32_t SkipPageBreak, RedrawDone, ImeEventFlag;
+extern uint32_t SkipPageBreak, ImeEventFlag;  // TickFrameCount and RedrawDone: shell/compose.h
 
 // The clock's decision at time now: the logic frames due (0 = draw only), or -1 when the interval has
 // not passed (then *sleepMs is the rest of it).

@@ -31,7 +31,7 @@ const char* RelativeToProgramDir(const char* path) {
 }  // namespace
 
 void APPreportError(int close, uint32_t category, const char* format, const char* path) {
-  if (QuietErrors) return;
+  if (FILquietErrors()) return;
   char text[4096];
   if (path)
     std::snprintf(text, sizeof text, format, RelativeToProgramDir(path));

@@ -31,8 +31,8 @@ void ParkForSwitch() {
 }
 
 void UnloadCursor() {
-  std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CURcurrentPath());
-  CURload("");
+  std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CursorState.path);
+  CURunload();
   PLTwindowShow(0);
 }
 
@@ -48,7 +48,7 @@ void CloseOrDestroy(bool destroy) {
     SAVsetGblFlag(1000);  // the next start is full screen again
   }
   APPsetMessageHooks(MainWindow, 1, 0);
-  CURload("");
+  CURunload();  // forget the custom cursor
   APPshutdownEngine(0);
   EngineUp = 0;
   PLTpostQuit(1);
@@ -235,7 +235,7 @@ int APPleaveFullScreen() {
   APPsetWindowStyle(0);
   MOVresumeAll();
   APPrestoreDesktop();
-  DILrecreate(MainWindow);
+  DILrecreate(static_cast<int>(FullScreen));
   OGGrefreshHost();
   PLTpostMessage(APPM_MODESWITCHED, 0, 0);
   return 1;
@@ -254,7 +254,7 @@ int APPenterFullScreen() {
   FullScreen = 1;
   APPsetWindowStyle(1);
   MOVresumeAll();
-  DILrecreate(MainWindow);
+  DILrecreate(static_cast<int>(FullScreen));
   OGGrefreshHost();
   PLTpostMessage(APPM_MODESWITCHED, 1, 0);
   return 1;

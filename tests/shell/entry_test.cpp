@@ -30,6 +30,9 @@ PLTEvent Event(uint32_t type, int32_t a = 0) {
 }
 constexpr uint16_t kVkReturn = 0x0D, kVkF4 = 0x73;
 
+// A game folder whose boot script loops for ever.
+std::string Game() { return MivoTempGame(":start\n\tWait 60\n\tJump \"start\"\n"); }
+
 TEST(Entry, ExitCodes) {
   struct Case {
     const char* name;
@@ -43,7 +46,7 @@ TEST(Entry, ExitCodes) {
       {"no window", false, false, true, APP_EXIT_WINDOW, 0x12},
   };
   for (const Case& c : cases) {
-    const std::string dir = c.missingFolder ? "/no/such/game" : MivoTempDir();
+    const std::string dir = c.missingFolder ? "/no/such/game" : Game();
     if (c.holdLock) {
       ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
     }
@@ -59,11 +62,19 @@ TEST(Entry, ExitCodes) {
     }
     PLTunlockInstance();
   }
-  EXPECT_EQ(APPprocessStatus(APP_EXIT_ENGINE), 0x13);
+}
+
+TEST(Entry, MissingBootScriptEndsTheStartUpWithItsBox) {
+  const MivoRun run = MivoRunHeadless(MivoTempDir());
+  EXPECT_EQ(run.exitCode, APP_EXIT_ENGINE);
+  EXPECT_EQ(APPprocessStatus(run.exitCode), 0x13);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_NE(run.boxes[0].text.find("Script Load Error:["), std::string::npos) << run.boxes[0].text;
+  EXPECT_EQ(run.ticks, 0);
 }
 
 TEST(Entry, SecondInstanceTouchesNothing) {
-  const std::string dir = MivoTempDir();
+  const std::string dir = Game();
   ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
   const MivoRun run = MivoRunHeadless(dir);
   PLTunlockInstance();
@@ -73,7 +84,7 @@ TEST(Entry, SecondInstanceTouchesNothing) {
 }
 
 TEST(Entry, StartsWithNoPacksAndNoGlobalFileInFullScreen) {
-  const std::string dir = MivoTempDir();
+  const std::string dir = Game();
   bool checked = false;
   MivoRunOptions o;
   o.ticks = 2;
@@ -109,7 +120,7 @@ TEST(Entry, AltF4AndRegisterTenEndAtTheNextLogicFrame) {
   o.beforeTick = [](int tick) {
     if (tick == 3) PLTpushEvent(AltKey(kVkF4));
   };
-  const MivoRun run = MivoRunHeadless(MivoTempDir(), o);
+  const MivoRun run = MivoRunHeadless(Game(), o);
   EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
   EXPECT_EQ(run.ticks, 4);  // the fourth tick saw register 10 and destroyed the window
   EXPECT_EQ(WindowClosing, 1u);
@@ -121,7 +132,7 @@ TEST(Entry, CloseBoxAsksThePopupLayerInsteadOfClosing) {
   o.beforeTick = [](int tick) {
     if (tick == 1) PLTpushEvent(Event(PLT_EV_SYSCLOSE));
   };
-  const MivoRun run = MivoRunHeadless(MivoTempDir(), o);
+  const MivoRun run = MivoRunHeadless(Game(), o);
   EXPECT_EQ(run.ticks, 5);  // still running until the runner closed it
 }
 
@@ -154,7 +165,7 @@ TEST(Entry, AltEnterTwiceReturnsToTheStoredWindowPosition) {
       default: break;
     }
   };
-  const MivoRun run = MivoRunHeadless(MivoTempDir(), o);
+  const MivoRun run = MivoRunHeadless(Game(), o);
   EXPECT_EQ(modes[0], 0u);
   EXPECT_EQ(modes[1], 1u);
   EXPECT_EQ(modes[2], 0u);
@@ -175,7 +186,7 @@ TEST(Entry, LosingTheFocusLeavesFullScreenOnly) {
     if (tick == 1) PLTpushEvent(Event(PLT_EV_ACTIVATE, 0));
     if (tick == 2) after = FullScreen;
   };
-  MivoRunHeadless(MivoTempDir(), o);
+  MivoRunHeadless(Game(), o);
   EXPECT_EQ(after, 0u);
 }
 
@@ -190,7 +201,7 @@ TEST(Entry, BothWheelMessagesAddToOneTotal) {
     }
     if (tick == 1) total = WheelDelta;
   };
-  MivoRunHeadless(MivoTempDir(), o);
+  MivoRunHeadless(Game(), o);
   EXPECT_EQ(total, -240);
 }
 
@@ -204,7 +215,7 @@ TEST(Entry, FullScreenPlayRestoresTheDesktopAtExit) {
     if (tick == 0)
       for (int i = 0; i < 3; ++i) PLTdesktopMoveIcon(i, 0, 500 + i);  // the mode change shuffled them
   };
-  MivoRunHeadless(MivoTempDir(), o);
+  MivoRunHeadless(Game(), o);
   PLTDesktopIcon now[3];
   ASSERT_EQ(PLTdesktopIcons(now, 3), 3);
   // Two icons of one text both go where the first of that text was.

@@ -20,10 +20,10 @@ class Shell : public ::testing::Test {
     PLTuseHeadless(1);
     PLTheadlessReset();
     APPreset();
-    QuietErrors = 0;
+    FILsetQuietErrors(0);
   }
   void TearDown() override {
-    QuietErrors = 0;
+    FILsetQuietErrors(0);
     APPreset();
   }
 };
@@ -69,11 +69,11 @@ TEST_F(Shell, ErrorReportShowsPathsRelativeToTheGameFolder) {
 }
 
 TEST_F(Shell, QuietReportsDoNothingAtAll) {
-  QuietErrors = 1;
+  FILsetQuietErrors(1);
   APPreportError(-1, APP_ERR_SCRIPT, "Script Load Overflow\n", nullptr);
   EXPECT_TRUE(PLTheadlessBoxes().empty());
   EXPECT_FALSE(ClosePosted());
-  QuietErrors = 0;
+  FILsetQuietErrors(0);
   APPreportError(0, APP_ERR_SCRIPT, "Calc Value Stack Overflow\n", nullptr);
   ASSERT_EQ(PLTheadlessBoxes().size(), 1u);
   EXPECT_EQ(PLTheadlessBoxes()[0].text, "Calc Value Stack Overflow\n");

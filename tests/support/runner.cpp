@@ -1,14 +1,16 @@
 #include "support/runner.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/lock.h"
 #include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/pending.h"
+#include "shell/wiring.h"
 
 namespace {
 
@@ -39,14 +41,23 @@ std::string MivoTempDir() {
   return dir.string();
 }
 
+std::string MivoTempGame(const std::string& bootScript) {
+  const std::string dir = MivoTempDir();
+  std::FILE* f = std::fopen((dir + "/system.vqs").c_str(), "wb");
+  if (f) {
+    std::fwrite(bootScript.data(), 1, bootScript.size(), f);
+    std::fclose(f);
+  }
+  return dir;
+}
+
 MivoRun MivoRunHeadless(const std::string& gameDir, const MivoRunOptions& options) {
   Root();
   PLTuseHeadless(1);
+  PLTaudioSelectHeadless(1);
   PLTheadlessReset();
   // Every module back to its start-up state; each module adds its reset here as it lands.
-  APPreset();
-  SAVreset();
-  SCRreset();
+  APPresetModules();
   if (options.setUp) options.setUp();
   MivoRun run;
   uint32_t code = APPstartUp(gameDir.c_str());

@@ -29,3 +29,5 @@ MivoRun MivoRunHeadless(const std::string& gameDir, const MivoRunOptions& option
 
 // A fresh, empty folder under the test's temporary area (removed at exit).
 std::string MivoTempDir();
+// A fresh game folder holding the boot script "system.vqs" with the given text.
+std::string MivoTempGame(const std::string& bootScript);

@@ -9,6 +9,7 @@
 
 #include "platform/events.h"
 #include "platform/internal.h"
+#include "platform/sdl/input_sdl.h"
 #include "platform/sdl/keys.h"
 #include "platform/window.h"
 
@@ -39,6 +40,7 @@ void SetIcon(SDL_Window* w) {
 }
 
 void Close() {
+  PLTsdlInputSetWindow(nullptr);
   if (g_sdl.texture) SDL_DestroyTexture(g_sdl.texture);
   if (g_sdl.renderer) SDL_DestroyRenderer(g_sdl.renderer);
   if (g_sdl.window) SDL_DestroyWindow(g_sdl.window);
@@ -80,6 +82,7 @@ void* Open(const char* title) {
     return nullptr;
   }
   SetIcon(g_sdl.window);
+  PLTsdlInputSetWindow(g_sdl.window);
   return g_sdl.window;
 }
 
@@ -240,10 +243,8 @@ void Pump() {
   SDL_Event s;
   while (SDL_PollEvent(&s)) {
     PLTEvent e{};
-    if (Translate(s, &e)) {
-      if (e.type < PLT_EV_MOUSEMOVE || e.type > PLT_EV_BUTTONUP) PLTmouseState(&e.x, &e.y);
-      PLTpushEvent(e);
-    }
+    PLTsdlInputEvent(s);
+    if (Translate(s, &e)) PLTqueueEvent(e);
   }
 }
 

@@ -1,0 +1,117 @@
+// The six blitter tables, their selection, and the two blitters of this file: the empty one and the copy.
+#include <array>
+
+#include "blit/geometry.h"
+#include "blit/ops.h"
+
+Cell* BltCurCell;
+BltTableRef BltTable;
+
+int32_t BltNull(SurfId, const DXGLRect*, const DXGLRect*, const int32_t*, SurfId, const DXGLRect*, const DXGLRect*,
+                const int32_t*, int32_t, int32_t, int32_t, const int32_t*, const int32_t*, int32_t, uint32_t) {
+  return 0;
+}
+
+int32_t BltFastCopy(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, const int32_t*, SurfId src,
+                    const DXGLRect* srcRect, const DXGLRect* srcClip, const int32_t*, int32_t, int32_t, int32_t,
+                    const int32_t*, const int32_t*, int32_t, uint32_t) {
+  DXGLRect dr, sr;
+  if (!blit::ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
+  DXGLSurf* s = DXGLgetSurf(src);
+  DXGLSurf* d = DXGLgetSurf(dst);
+  if (!s || !d || !s->surface || !d->surface) return 1;
+  DXGLlockSurf(src, 0);
+  DXGLlockSurf(dst, 0);
+  PLTsurfCopy(d->surface, dr.left, dr.top, s->surface, &sr, PLT_NO_KEY);
+  return 1;
+}
+
+namespace {
+
+// Slots 16 to 31 and the effect slots not built yet draw as a plain copy.
+constexpr BltFunc C = BltFastCopy;
+
+#define MIVO_SLOTS_0_15(f)                                                                                       \
+  BltFastCopy, BltKey##f, BltBlend##f, BltBlendKey##f, BltTone##f, BltToneKey##f, BltBlend##f, BltBlendKey##f,   \
+      BltZoom##f, BltZoomKey##f, BltZoomBlend##f, BltZoomBlendKey##f, BltZoomTone##f, BltZoomToneKey##f,         \
+      BltZoomBlend##f, BltZoomBlendKey##f
+#define MIVO_UNASSIGNED_16 C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C
+// Slots 32 to 55: the effects; until they are built each stands in as the copy.
+#define MIVO_EFFECTS_32_55 MIVO_UNASSIGNED_16, C, C, C, C, C, C, C, C
+
+template <size_t N>
+constexpr std::array<BltFunc, N> AllNull() {
+  std::array<BltFunc, N> t{};
+  for (auto& f : t) f = BltNull;
+  return t;
+}
+
+constexpr std::array<BltFunc, 53> kTable16 = AllNull<53>();
+constexpr std::array<BltFunc, 56> kTable24 = {MIVO_SLOTS_0_15(24), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
+constexpr std::array<BltFunc, 56> kTable32 = {MIVO_SLOTS_0_15(32), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
+constexpr std::array<BltFunc, 56> kTable24M = {MIVO_SLOTS_0_15(24M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
+// 56 refraction and 66 rule mask stand in as the copy too, like the unassigned 57 to 65 and 67 to 71.
+constexpr std::array<BltFunc, 72> kTable32M = {MIVO_SLOTS_0_15(32M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55,
+                                               MIVO_UNASSIGNED_16};
+
+#undef MIVO_EFFECTS_32_55
+#undef MIVO_UNASSIGNED_16
+#undef MIVO_SLOTS_0_15
+
+template <size_t N>
+BltTableRef Ref(const std::array<BltFunc, N>& t, BltTableId id) {
+  return {t.data(), static_cast<uint32_t>(N), id};
+}
+
+}  // namespace
+
+BltTableRef BltGetTable(BltTableId id) {
+  switch (id) {
+    case BltTableId::T16: return Ref(kTable16, id);
+    case BltTableId::T24: return Ref(kTable24, id);
+    case BltTableId::T16MMX: return Ref(kTable16, id);
+    case BltTableId::T24MMX: return Ref(kTable24M, id);
+    case BltTableId::T32MMX: return Ref(kTable32M, id);
+    case BltTableId::T32: break;
+  }
+  return Ref(kTable32, BltTableId::T32);
+}
+
+void BltUseTable(BltTableId id) { BltTable = BltGetTable(id); }
+
+void BltSelectTable() {
+  const uint32_t bits = DXGLDisplayFormat.bits;
+  if (CpuHasMMX())
+    BltUseTable(bits == 16 ? BltTableId::T16MMX : bits == 24 ? BltTableId::T24MMX : BltTableId::T32MMX);
+  else
+    BltUseTable(bits == 16 ? BltTableId::T16 : bits == 24 ? BltTableId::T24 : BltTableId::T32);
+}
+
+BltFunc BltSlotFunc(uint32_t slot) {
+  if (!BltTable.slots) BltUseTable(BltTableId::T32);
+  if (slot < BltTable.size) return BltTable.slots[slot];
+  const bool empty = BltTable.id == BltTableId::T16 || BltTable.id == BltTableId::T16MMX;
+  return empty ? BltNull : BltFastCopy;
+}
+
+int CpuHasMMX() {
+#if defined(__x86_64__)
+  return 1;  // every x86-64 processor has MMX and SSE2
+#else
+  return 0;
+#endif
+}
+
+void DdaStepInit(DdaStep* s, int64_t n, int32_t d) {
+  *s = {};
+  if (d <= 0 || n == 0) return;
+  s->sign = n < 0 ? -1 : 1;
+  const int64_t mag = n < 0 ? -n : n;
+  s->whole = static_cast<int32_t>(mag / d) * s->sign;
+  s->fraction = static_cast<uint32_t>(((mag % d) * 65536 + d - 1) / d);
+}
+
+void BLTreset() {
+  BltUseTable(BltTableId::T32);
+  BltCurCell = nullptr;
+}

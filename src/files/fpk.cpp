@@ -1,0 +1,204 @@
+#include "files/fpk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+PackSlot PackSlots[FPK_SLOTS];
+uint32_t PackCount = 0;
+
+namespace {
+
+bool readExact(PLTFile* f, void* buffer, size_t n) { return PLTread(f, buffer, n) == static_cast<int64_t>(n); }
+
+void foldedKey(const char* name, size_t n, char key[12]) {
+  std::memset(key, 0, 12);
+  size_t len = 0;
+  while (len < n && len < 12 && name[len]) ++len;
+  std::memcpy(key, name, len);
+  PLTfoldName(key, len);
+}
+
+bool fail(uint32_t error) {
+  FileError = error;
+  return false;
+}
+
+// Entries whose extension is FPK are nested packs.
+bool isNestedPack(const PackEntry& e) {
+  char name[FIL_PATH_MAX] = {};
+  std::memcpy(name, e.name, sizeof e.name);
+  return FILequalNoCase(FILfindExtension(name), "FPK");
+}
+
+void clearSlots(int first, int count) {
+  for (int s = first; s < first + count; ++s) FPKclearSlot(s);
+}
+
+}  // namespace
+
+void FPKclearSlot(int slot) {
+  if (slot < 0 || slot >= FPK_SLOTS) return;
+  PackSlot& p = PackSlots[slot];
+  p.path[0] = '\0';
+  std::vector<PackEntry>().swap(p.dir);
+  std::vector<PackKey>().swap(p.index);
+  p.count = 0;
+  p.word = 0;
+  p.prefix[0] = '\0';
+  p.base = p.end = 0;
+}
+
+void FPKunmountAll() {
+  for (int s = 0; s < FPK_SLOTS; ++s) FPKclearSlot(s);
+}
+
+int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* prefix, uint64_t base,
+                     uint64_t end) {
+  FPKclearSlot(slot);
+  if (slot < 0 || slot >= FPK_SLOTS || !path || !prefix) return fail(FIL_ERR_PACK_READ);
+  FpkHeader h;
+  if (!PLTseek(file, base) || end < base + 12 || !readExact(file, &h, 12)) return fail(FIL_ERR_PACK_READ);
+  if (std::memcmp(h.magic, "FPK", 4) != 0 || std::memcmp(h.version, "0100", 4) != 0)
+    return fail(FIL_ERR_PACK_HEADER);
+  if (h.headerSize < sizeof(FpkHeader) || h.headerSize - 12 > FPK_HEADER_BUFFER)
+    return fail(FIL_ERR_PACK_HEADER);
+  char rest[FPK_HEADER_BUFFER + 1] = {};
+  uint32_t restSize = h.headerSize - 12;
+  if (end < base + h.headerSize || !readExact(file, rest, restSize)) return fail(FIL_ERR_PACK_READ);
+  uint32_t count, word;
+  std::memcpy(&count, rest, 4);
+  std::memcpy(&word, rest + 4, 4);
+  const char* folder = rest + 8;
+  size_t folderRoom = restSize - 8;
+  size_t folderLen = strnlen(folder, folderRoom);
+  if (folderRoom && folderLen == folderRoom) return fail(FIL_ERR_PACK_HEADER);  // no terminator
+  size_t prefixLen = std::strlen(prefix);
+  if (prefixLen + folderLen >= FIL_PATH_MAX || std::strlen(path) >= FIL_PATH_MAX) return fail(FIL_ERR_PACK_HEADER);
+  uint64_t dirBytes = uint64_t{count} * sizeof(PackEntry);
+  if (base + h.headerSize + dirBytes > end) return fail(FIL_ERR_PACK_READ);  // the directory runs past the file
+
+  PackSlot& p = PackSlots[slot];
+  try {
+    p.dir.resize(count);
+    p.index.resize(count);
+  } catch (const std::bad_alloc&) {
+    FPKclearSlot(slot);
+    return fail(FIL_ERR_PACK_MEMORY);
+  }
+  if (!readExact(file, p.dir.data(), dirBytes)) {
+    FPKclearSlot(slot);
+    return fail(FIL_ERR_PACK_READ);
+  }
+  int64_t fileSize = PLTfileSize(file);
+  uint64_t limit = fileSize < 0 ? end : std::min<uint64_t>(static_cast<uint64_t>(fileSize), UINT32_MAX);
+  for (uint32_t i = 0; i < count; ++i) {
+    PackEntry& e = p.dir[i];
+    uint64_t at = std::min<uint64_t>(base + e.offset, limit);
+    e.offset = static_cast<uint32_t>(at);
+    e.size = static_cast<uint32_t>(std::min<uint64_t>(e.size, limit - at));  // sizes from the file are not trusted
+    foldedKey(e.name, sizeof e.name, p.index[i].key);
+    p.index[i].index = i;
+  }
+  std::stable_sort(p.index.begin(), p.index.end(),
+                   [](const PackKey& a, const PackKey& b) { return std::memcmp(a.key, b.key, 12) < 0; });
+  std::memcpy(p.path, path, std::strlen(path) + 1);
+  std::memcpy(p.prefix, prefix, prefixLen);
+  std::memcpy(p.prefix + prefixLen, folder, folderLen);
+  p.prefix[prefixLen + folderLen] = '\0';
+  p.count = count;
+  p.word = word;
+  p.base = base;
+  p.end = end;
+  return 1;
+}
+
+int FPKmount(const char* path, int firstSlot) {
+  if (!path || firstSlot < 0 || firstSlot >= FPK_SLOTS) return 0;
+  PLTFile* f = FILopenRead(path);
+  if (!f && FILsecondaryRoot()[0]) f = PLTopenRead(FILsecondaryRoot(), path);
+  int64_t size = f ? PLTfileSize(f) : -1;
+  if (size < 0) {
+    PLTclose(f);
+    FileError = FIL_ERR_PACK_OPEN;
+    return 0;
+  }
+  char folder[FIL_PATH_MAX] = {};
+  size_t folderLen = static_cast<size_t>(FILfindFileName(path) - path);
+  if (folderLen >= FIL_PATH_MAX) {
+    PLTclose(f);
+    FileError = FIL_ERR_PACK_HEADER;
+    return 0;
+  }
+  std::memcpy(folder, path, folderLen);
+  int used = 0;
+  bool ok = FPKreadDirectory(f, firstSlot, path, folder, 0, static_cast<uint64_t>(size));
+  if (ok) used = 1;
+  // Walk the slots filled so far, those this walk adds included, so packs nested in nested packs are found.
+  for (int s = firstSlot; ok && s < firstSlot + used; ++s) {
+    for (uint32_t i = 0; ok && i < PackSlots[s].count; ++i) {
+      const PackEntry e = PackSlots[s].dir[i];
+      if (!isNestedPack(e)) continue;
+      if (firstSlot + used >= FPK_SLOTS) {
+        std::fprintf(stderr, "FPKmount : no slot left for the packs nested in %s\n", path);
+        s = FPK_SLOTS;
+        break;
+      }
+      // A nested pack lies strictly inside the pack that holds it, so nesting always ends.
+      const PackSlot& outer = PackSlots[s];
+      if (e.offset <= outer.base || uint64_t{e.offset} + e.size > outer.end) {
+        ok = fail(FIL_ERR_PACK_HEADER);
+        break;
+      }
+      char prefix[FIL_PATH_MAX];
+      std::memcpy(prefix, outer.prefix, sizeof prefix);
+      ok = FPKreadDirectory(f, firstSlot + used, path, prefix, e.offset, uint64_t{e.offset} + e.size);
+      if (ok) ++used;
+    }
+  }
+  PLTclose(f);
+  if (!ok) {
+    clearSlots(firstSlot, used + 1);  // a failed mount leaves nothing behind to be searched
+    return 0;
+  }
+  return used;
+}
+
+int FPKfindEntry(const char* name, uint32_t* index, int slot) {
+  if (!name || slot < 0 || slot >= FPK_SLOTS) return 0;
+  const PackSlot& p = PackSlots[slot];
+  if (p.index.empty()) return 0;
+  size_t prefixLen = std::strlen(p.prefix);
+  size_t nameLen = std::strlen(name);
+  if (nameLen < prefixLen || nameLen - prefixLen > 12) return 0;
+  char head[FIL_PATH_MAX];
+  if (prefixLen) {
+    char want[FIL_PATH_MAX];
+    std::memcpy(want, name, prefixLen);
+    std::memcpy(head, p.prefix, prefixLen);
+    PLTfoldName(want, prefixLen);
+    PLTfoldName(head, prefixLen);
+    if (std::memcmp(want, head, prefixLen) != 0) return 0;
+  }
+  PackKey key;
+  foldedKey(name + prefixLen, nameLen - prefixLen, key.key);
+  auto it = std::lower_bound(p.index.begin(), p.index.end(), key,
+                             [](const PackKey& a, const PackKey& b) { return std::memcmp(a.key, b.key, 12) < 0; });
+  if (it == p.index.end() || std::memcmp(it->key, key.key, 12) != 0) return 0;
+  if (index) *index = it->index;
+  return 1;
+}
+
+uint32_t FPKmountGamePacks() {
+  static const char* const packs[] = {"Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk",
+                                      "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk", "Mivo_AD2.fpk",
+                                      "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk",
+                                      "Mivo_Voc.fpk", "Mivo_Bgm.fpk"};
+  PackCount = 0;
+  for (const char* pack : packs) {
+    if (PackCount >= FPK_SLOTS) break;
+    PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int>(PackCount)));
+  }
+  return PackCount;
+}

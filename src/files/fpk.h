@@ -1,0 +1,63 @@
+#pragma once
+// FPK pack archives: a header, a directory of 24-byte entries and the members' bytes. Packs are mounted into
+// 48 slots; nested packs (members named *.FPK) take the slots after their outer pack.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "files/fileio.h"
+
+struct FpkHeader {
+  char magic[4];    // "FPK" and a zero byte
+  char version[4];  // "0100"
+  uint32_t headerSize;
+  uint32_t count;
+  uint32_t word;
+  // then the folder string, zero-terminated, up to headerSize
+};
+static_assert(sizeof(FpkHeader) == 20);
+static_assert(offsetof(FpkHeader, headerSize) == 8 && offsetof(FpkHeader, count) == 12);
+
+struct PackEntry {
+  uint32_t flags;  // bit 0: scrambled
+  uint32_t offset;
+  uint32_t size;
+  char name[12];  // zero-padded; 12 bytes have no terminator
+};
+static_assert(sizeof(PackEntry) == 24);
+static_assert(offsetof(PackEntry, offset) == 4 && offsetof(PackEntry, size) == 8 && offsetof(PackEntry, name) == 12);
+
+constexpr int FPK_SLOTS = 48;
+constexpr uint32_t FPK_HEADER_BUFFER = 280;  // header bytes after the first 12
+constexpr uint32_t FPK_SCRAMBLED = 1;
+
+// An entry's folded name and its directory index, sorted by name (equal names in directory order).
+struct PackKey {
+  char key[12];
+  uint32_t index;
+};
+
+struct PackSlot {
+  char path[FIL_PATH_MAX];  // the pack file, relative to the game folder or the secondary root
+  std::vector<PackEntry> dir;  // offsets made absolute within the pack file; sizes capped at the file's end
+  uint32_t count;
+  uint32_t word;
+  char prefix[FIL_PATH_MAX];
+  std::vector<PackKey> index;
+  uint64_t base, end;  // the bytes of the pack file this directory covers
+};
+
+extern PackSlot PackSlots[FPK_SLOTS];
+extern uint32_t PackCount;  // slots used by the start-up mounts
+
+int FPKmount(const char* path, int firstSlot);
+int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* prefix, uint64_t base,
+                     uint64_t end);
+void FPKclearSlot(int slot);
+void FPKunmountAll();
+// Looks a full name (prefix and entry name, any case) up in one slot; the first entry in directory order wins.
+int FPKfindEntry(const char* name, uint32_t* index, int slot);
+
+// Start-up: "Mivo_AD9.fpk" down to "Mivo_AD1.fpk", then Sys, Grp, Snd, Voc, Bgm, each at the slot after
+// those used; missing packs are skipped. Sets and returns PackCount.
+uint32_t FPKmountGamePacks();

@@ -1,0 +1,40 @@
+#pragma once
+// The mouse cursor: a custom shape loaded from a cursor file, its visibility and the pointer position.
+#include <cstdint>
+#include <vector>
+
+enum : int32_t { CUR_PATH_MAX = 260 };
+
+struct CursorStateRec {
+  int32_t handle;         // custom shape, 0 none (PLT_CURSOR_ARROW for "_arrow_")
+  int32_t mode;           // set by Mouse with any value but 255 and -255
+  int32_t shown;          // Mouse 255 / -255
+  char path[CUR_PATH_MAX];  // the loaded cursor file, empty when none
+  int32_t visible;        // last applied shape state
+  int32_t frameArrow;
+};
+extern CursorStateRec CursorState;
+
+// What other modules provide; null hooks read as "nothing there".
+struct CURHooks {
+  // 1 when the file exists; with out, its bytes are read into it. Names are relative to the game folder.
+  int (*readFile)(const char* path, std::vector<uint8_t>* out) = nullptr;
+  const char* (*dataRoot)() = nullptr;  // the secondary data root, "" or null when none
+  int (*aniFlag)() = nullptr;           // global flag 104: animated cursors first
+  int32_t (*cursorHide)() = nullptr;    // the message block's cursor-hide word
+  int (*msgHidden)() = nullptr;         // the message window is hidden
+};
+extern CURHooks CURhook;
+
+// Loads the custom cursor by name (its extension is replaced); returns the stored path.
+const char* CURload(const char* name);
+void CURupdate(int force);
+int CURsetPos(int32_t x, int32_t y);
+// Forgets the custom cursor and hides the pointer (MouseReset).
+void CURforget();
+// Unloads the shape but keeps nothing else either (mode switches remember the path first).
+void CURunload();
+// Steps an animated shape; once per frame.
+void CURanimate(uint32_t nowMs);
+// Start-up state (hooks stay).
+void CURreset();

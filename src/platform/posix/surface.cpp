@@ -1,0 +1,174 @@
+// System-memory surfaces: one aligned, zero-filled buffer per surface.
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int64_t kMaxBytes = int64_t{1} << 31;
+
+bool ClipCopy(const PLTSurface* dst, int32_t& x, int32_t& y, const PLTSurface* src, PLTRect& r) {
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, src->width);
+  r.bottom = std::min(r.bottom, src->height);
+  if (x < 0) { r.left -= x; x = 0; }
+  if (y < 0) { r.top -= y; y = 0; }
+  r.right = std::min<int64_t>(r.right, int64_t{r.left} + dst->width - x);
+  r.bottom = std::min<int64_t>(r.bottom, int64_t{r.top} + dst->height - y);
+  return r.right > r.left && r.bottom > r.top;
+}
+
+uint32_t LoadPixel(const uint8_t* p, int bpp) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, bpp);
+  return v;
+}
+
+constexpr uint32_t PixelMask(int bpp) { return bpp >= 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1; }
+
+template <int Bpp>
+void KeyRows(uint8_t* d, int64_t dStep, const uint8_t* s, int64_t sStep, int32_t rows, int64_t n, uint32_t key,
+             bool backwards) {
+  const uint32_t k = key & PixelMask(Bpp);
+  for (int32_t j = 0; j < rows; ++j, s += sStep, d += dStep) {
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t o = (backwards ? n - 1 - i : i) * Bpp;
+      const uint32_t v = LoadPixel(s + o, Bpp);
+      if (v != k) std::memcpy(d + o, &v, Bpp);
+    }
+  }
+}
+
+template <int Bpp>
+void StretchRows(PLTSurface* dst, const PLTRect& dr, const PLTSurface* src, const PLTRect& sr, const PLTStretchAxis& ax,
+                 const PLTStretchAxis& ay, uint32_t key) {
+  const uint32_t k = key & PixelMask(Bpp);
+  for (int64_t j = ay.first; j < ay.end; ++j) {
+    const uint8_t* srow = src->pixels + (sr.top + ay.At(j)) * src->pitch + int64_t{sr.left} * Bpp;
+    uint8_t* d = dst->pixels + (dr.top + j) * dst->pitch + (dr.left + ax.first) * Bpp;
+    int64_t acc = ax.first * ax.mag;
+    for (int64_t i = ax.first; i < ax.end; ++i, d += Bpp, acc += ax.mag) {
+      const uint32_t v = LoadPixel(srow + ax.sign * (acc >> 16) * Bpp, Bpp);
+      if (key == PLT_NO_KEY || v != k) std::memcpy(d, &v, Bpp);
+    }
+  }
+}
+
+}  // namespace
+
+PLTSurface* PLTsurfCreate(int32_t width, int32_t height, int32_t bytesPerPixel) {
+  if (width < 1 || height < 1 || bytesPerPixel < 1 || bytesPerPixel > 4) return nullptr;
+  int64_t pitch = (int64_t{width} * bytesPerPixel + 15) / 16 * 16;
+  int64_t bytes = pitch * height;
+  if (bytes > kMaxBytes) return nullptr;
+  auto* s = new (std::nothrow) PLTSurface{};
+  if (!s) return nullptr;
+  s->pixels = static_cast<uint8_t*>(std::aligned_alloc(16, static_cast<size_t>(bytes)));
+  if (!s->pixels) {
+    delete s;
+    return nullptr;
+  }
+  std::memset(s->pixels, 0, static_cast<size_t>(bytes));
+  s->width = width;
+  s->height = height;
+  s->bytesPerPixel = bytesPerPixel;
+  s->pitch = static_cast<int32_t>(pitch);
+  return s;
+}
+
+void PLTsurfRelease(PLTSurface* s) {
+  if (!s) return;
+  std::free(s->pixels);
+  delete s;
+}
+
+int PLTsurfFill(PLTSurface* s, const PLTRect* r, uint32_t value) {
+  if (!s) return 0;
+  PLTRect f = r ? *r : PLTRect{0, 0, s->width, s->height};
+  f.left = std::max(f.left, 0);
+  f.top = std::max(f.top, 0);
+  f.right = std::min(f.right, s->width);
+  f.bottom = std::min(f.bottom, s->height);
+  if (f.right <= f.left || f.bottom <= f.top) return 1;
+  const int bpp = s->bytesPerPixel;
+  uint8_t* row = s->pixels + int64_t{f.top} * s->pitch + int64_t{f.left} * bpp;
+  for (int32_t y = f.top; y < f.bottom; ++y, row += s->pitch) {
+    uint8_t* p = row;
+    for (int32_t x = f.left; x < f.right; ++x, p += bpp) std::memcpy(p, &value, bpp);
+  }
+  return 1;
+}
+
+int PLTsurfCopy(PLTSurface* dst, int32_t x, int32_t y, PLTSurface* src, const PLTRect* srcRect, uint32_t key) {
+  if (!dst || !src || dst->bytesPerPixel != src->bytesPerPixel) return 0;
+  PLTRect r = srcRect ? *srcRect : PLTRect{0, 0, src->width, src->height};
+  if (!ClipCopy(dst, x, y, src, r)) return 1;
+  const int bpp = src->bytesPerPixel;
+  const int64_t rowBytes = int64_t{r.right - r.left} * bpp;
+  const uint8_t* s = src->pixels + int64_t{r.top} * src->pitch + int64_t{r.left} * bpp;
+  uint8_t* d = dst->pixels + int64_t{y} * dst->pitch + int64_t{x} * bpp;
+  int32_t rows = r.bottom - r.top;
+  int64_t sStep = src->pitch, dStep = dst->pitch;
+  if (src == dst && d > s) {  // walk bottom-up so rows not yet read are never overwritten
+    s += (rows - 1) * sStep;
+    d += (rows - 1) * dStep;
+    sStep = -sStep;
+    dStep = -dStep;
+  }
+  if (key == PLT_NO_KEY) {
+    for (int32_t j = 0; j < rows; ++j, s += sStep, d += dStep) std::memmove(d, s, static_cast<size_t>(rowBytes));
+    return 1;
+  }
+  const bool backwards = src == dst && d > s;  // same row to the right: copy right to left
+  switch (bpp) {
+    case 1: KeyRows<1>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+    case 2: KeyRows<2>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+    case 3: KeyRows<3>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+    default: KeyRows<4>(d, dStep, s, sStep, rows, rowBytes / bpp, key, backwards); break;
+  }
+  return 1;
+}
+
+int PLTstretchAxis(PLTStretchAxis* a, int32_t srcLo, int32_t srcHi, int32_t dstLo, int32_t dstHi, int32_t clipLo,
+                   int32_t clipHi, int32_t srcSize) {
+  *a = {};
+  if (dstHi <= dstLo) return 0;
+  const int64_t step = (int64_t{srcHi} - srcLo) * 65536 / (int64_t{dstHi} - dstLo);
+  a->sign = step < 0 ? -1 : 1;
+  a->mag = step < 0 ? -step : step;
+  a->first = std::max<int64_t>(clipLo, dstLo) - dstLo;
+  a->end = std::min<int64_t>(clipHi, dstHi) - dstLo;
+  if (a->mag == 0) return srcLo >= 0 && srcLo < srcSize && a->first < a->end;
+  // Steps still needed to enter the source, and steps left before leaving it.
+  const int64_t enter = a->sign > 0 ? -int64_t{srcLo} : int64_t{srcLo} - (srcSize - 1);
+  const int64_t room = a->sign > 0 ? int64_t{srcSize} - 1 - srcLo : srcLo;
+  if (room < 0) return 0;
+  if (enter > 0) a->first = std::max(a->first, (enter * 65536 + a->mag - 1) / a->mag);
+  a->end = std::min(a->end, ((room + 1) * 65536 + a->mag - 1) / a->mag);
+  return a->first < a->end;
+}
+
+int PLTsurfStretch(PLTSurface* dst, const PLTRect* dstRect, const PLTRect* clip, PLTSurface* src,
+                   const PLTRect* srcRect, uint32_t key) {
+  if (!dst || !src || !dstRect || !srcRect || dst->bytesPerPixel != src->bytesPerPixel) return 0;
+  const PLTRect& dr = *dstRect;
+  const PLTRect& sr = *srcRect;
+  const PLTRect c = clip ? *clip : PLTRect{0, 0, dst->width, dst->height};
+  PLTStretchAxis ax, ay;
+  if (!PLTstretchAxis(&ax, sr.left, sr.right, dr.left, dr.right, std::max(c.left, 0), std::min(c.right, dst->width),
+                      src->width) ||
+      !PLTstretchAxis(&ay, sr.top, sr.bottom, dr.top, dr.bottom, std::max(c.top, 0), std::min(c.bottom, dst->height),
+                      src->height))
+    return 1;
+  switch (src->bytesPerPixel) {
+    case 1: StretchRows<1>(dst, dr, src, sr, ax, ay, key); break;
+    case 2: StretchRows<2>(dst, dr, src, sr, ax, ay, key); break;
+    case 3: StretchRows<3>(dst, dr, src, sr, ax, ay, key); break;
+    default: StretchRows<4>(dst, dr, src, sr, ax, ay, key); break;
+  }
+  return 1;
+}

@@ -1,0 +1,232 @@
+// The statement loop and the per-frame script step.
+#include <cstdio>
+#include <cstring>
+
+#include "script/cache.h"
+#include "script/calc.h"
+#include "script/command.h"
+#include "script/hooks.h"
+#include "script/interp.h"
+#include "script/regs.h"
+#include "script/tasks.h"
+#include "script/text.h"
+
+namespace {
+
+// A cell task whose own command destroyed its record or took it off the list has ended its turn.
+bool taskGone() {
+  if (ScrCurTaskId == SCR_MAIN_TASK) return false;
+  return CellTable[ScrCurTaskId] != ScrCurTask || CELtaskIndex(ScrCurTaskId) < 0;
+}
+
+}  // namespace
+
+uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
+  static char stmt[SCR_STATEMENT_CAP];
+  ScrResult = 0;
+  *flags = 0;
+  for (;;) {
+    if (!ScrRunning) {
+      *flags = SCR_R_STOP;
+      return pc;
+    }
+    const char* text = SCRslotText(ScrCurSlot);
+    if (!text) {
+      *flags = SCR_R_STOP;
+      return pc;
+    }
+    pc = SCRclampPc(ScrCurSlot, pc);
+    ScrLineStart = pc;
+    ScrMoreArgs = 0;
+    ScrResult = 0;
+    int kind;
+    const char* start;
+    const char* next = SCRscanLine(text + pc, stmt, sizeof stmt, &kind, &start);
+    uint32_t after = uint32_t(next - text);
+    switch (kind) {
+      case SCR_LINE_END:
+        *flags = SCR_R_STOP;
+        return after;
+      case SCR_LINE_MESSAGE:
+        *flags = SCR_R_MESSAGE;
+        return uint32_t(start - text);
+      case SCR_LINE_ASSIGN:
+      case SCR_LINE_ASSIGN_STR:
+        kind == SCR_LINE_ASSIGN ? SCRassign(stmt) : SCRassignStr(stmt);
+        pc = after;
+        break;
+      case SCR_LINE_COMMAND: {
+        int32_t cmd = SCRfindCommand(stmt);
+        pc = after;
+        if (cmd == SCR_CMD_NONE) break;
+        ScrNextPc = after;
+        const char* p = stmt;
+        while (SCRisIdent(*p) || *p == ':') ++p;
+        ScrArgs args(SCRskipBlanks(p));
+        SCRcmdHandler(cmd)(args);
+        if (taskGone()) {
+          *flags = ScrResult | SCR_R_ENDED;
+          return pc;
+        }
+        if (ScrResult & SCR_R_JUMP)
+          pc = ScrNextPc;
+        else if (ScrResult & SCR_R_REPEAT)
+          pc = ScrLineStart;
+        break;
+      }
+      default:
+        pc = after;
+        break;
+    }
+    if (ScrResult & SCR_R_ENDMASK) {
+      *flags = ScrResult;
+      return pc;
+    }
+  }
+}
+
+namespace {
+
+void setRunning(int32_t id) {
+  ScrCurTaskId = id;
+  ScrCurTask = CellTable[id];
+  ScrCurSlot = ScrCurTask ? ScrCurTask->scriptSlot : -1;
+}
+
+// Runs the running task until it gives up the frame. Returns the flags that ended its turn.
+uint32_t runTurn() {
+  Cell* c = ScrCurTask;
+  for (;;) {
+    uint32_t flags = 0;
+    uint32_t pc;
+    if (c->msgMode == 0) {
+      pc = SCRrunTask(c->pc, &flags);
+    } else if (ScrHook.msgStep) {
+      pc = ScrHook.msgStep(c->pc, &flags);
+    } else {
+      std::fprintf(stderr, "SCRstep : no message processor for the message block\n");
+      return SCR_R_STOP;
+    }
+    if (!ScrRunning) return SCR_R_STOP;
+    if (flags & (SCR_R_STOP | SCR_R_ENDED)) return flags;
+    c->pc = pc;
+    if (flags & SCR_R_MESSAGE) {
+      c->msgMode ^= 1;
+      continue;
+    }
+    if (flags & SCR_R_ENDMASK) return flags;
+  }
+}
+
+void clearJumpValues() {
+  RegArea[198] = 0;
+  for (int r = 180; r <= 187; ++r) RegArea[r] = 0;
+  RegArea[196] = 1;
+}
+
+void serveForcedJumps() {
+  for (ForceJumpEntry& e : ForceJumpTable) {
+    if (!(e.mask & ScrInterrupt) || (ScrInterrupt & 0x1000000u)) continue;
+    clearJumpValues();
+    Cell* main = CellTable[SCR_MAIN_TASK];
+    uint32_t pc = SCRrestartTask(SCR_MAIN_TASK, e.script, e.label);
+    if (main) main->pc = pc;
+    RegArea[198] = e.value[0];
+    for (int i = 0; i < 8; ++i) RegArea[180 + i] = e.value[1 + i];
+    RegArea[196] = 1;
+    ScrInterrupt &= ~e.mask;
+  }
+}
+
+}  // namespace
+
+int SCRstep() {
+  setRunning(SCR_MAIN_TASK);
+  if (!ScrCurTask) return 1;
+  if (ScrInterrupt & 0x1000000u) {
+    clearJumpValues();
+    if (ScrHook.pendingLoad)
+      ScrHook.pendingLoad();
+    else
+      ScrInterrupt &= ~0x1000000u;
+    RegArea[196] = 1;
+    setRunning(SCR_MAIN_TASK);
+  }
+  serveForcedJumps();
+  setRunning(SCR_MAIN_TASK);
+  if (runTurn() & (SCR_R_STOP | SCR_R_ENDED)) return 1;
+  for (int32_t i = 0; i < CellTaskCount;) {
+    int32_t id = CellTaskList[i];
+    setRunning(id);
+    if (!ScrCurTask) {  // a record freed behind the list's back: drop it
+      CELstopTask(id);
+      continue;
+    }
+    uint32_t flags = runTurn();
+    if (flags & SCR_R_STOP) return 1;
+    if (i < CellTaskCount && CellTaskList[i] == id) ++i;
+  }
+  return 0;
+}
+
+int SCRstartMain(const char* scriptName) {
+  int32_t slot = SCRloadScript(scriptName);
+  Cell* main = CellTable[SCR_MAIN_TASK];
+  if (slot < 0 || !main) return 0;
+  main->msgMode = 0;
+  main->pc = SCRslotLabelCount(slot) ? SCRslotLabel(slot, 0) + uint32_t(SCRidentLen(SCRslotText(slot) + SCRslotLabel(slot, 0))) : 0;
+  std::memset(main->scriptName, 0, sizeof main->scriptName);
+  std::strncpy(main->scriptName, SCRslotBaseName(slot), sizeof main->scriptName - 1);
+  main->scriptSlot = slot;
+  ScrCurSlot = slot;
+  SCRsetCurScriptName(SCRslotBaseName(slot));
+  return 1;
+}
+
+int SCRtryRestart(int32_t n, const char* name, const char* label, uint32_t* pc) {
+  Cell* c = (n >= 0 && n < SCR_CELL_COUNT) ? CellTable[n] : nullptr;
+  if (!c) return 0;
+  char file[300];
+  std::snprintf(file, sizeof file, "%s.vqs", name);
+  int32_t saved = ScrCurSlot;
+  int32_t slot = SCRloadScript(file);
+  uint32_t target = 0;
+  if (slot >= 0) ScrCurSlot = slot;
+  if (slot < 0 || !SCRfindLabel(label, &target, 1)) {
+    ScrCurSlot = saved;  // a failed restart changes nothing
+    return 0;
+  }
+  std::memset(c, 0, sizeof *c);
+  SCRsetCurScriptName(name);
+  Cell* running = ScrCurTask ? ScrCurTask : c;
+  std::memset(running->scriptName, 0, sizeof running->scriptName);
+  std::strncpy(running->scriptName, name, sizeof running->scriptName - 1);
+  running->scriptSlot = slot;
+  c->scriptSlot = slot;
+  ScrNextPc = target;
+  c->pc = target;
+  *pc = target;
+  return 1;
+}
+
+uint32_t SCRrestartTask(int32_t n, const char* name, const char* label) {
+  uint32_t pc = 0;
+  if (!SCRtryRestart(n, name, label, &pc)) {
+    Cell* c = (n >= 0 && n < SCR_CELL_COUNT) ? CellTable[n] : nullptr;
+    return c ? c->pc : 0;
+  }
+  return pc;
+}
+
+void SCRenterSlot(int32_t slot) {
+  ScrCurSlot = slot;
+  if (!ScrCurTask) return;
+  std::memset(ScrCurTask->scriptName, 0, sizeof ScrCurTask->scriptName);
+  std::strncpy(ScrCurTask->scriptName, SCRslotBaseName(slot), sizeof ScrCurTask->scriptName - 1);
+  ScrCurTask->scriptSlot = slot;
+}
+
+void SCRsetCurScriptName(const char* name) {
+  std::snprintf(ScrCurScriptName, sizeof ScrCurScriptName, "%s", name);
+  SCRcutExtension(ScrCurScriptName);
+}

@@ -1,0 +1,110 @@
+// Each vector family against its scalar twin, bit for bit, on seeded random surfaces.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "blit/geometry.h"
+#include "display/display.h"
+
+namespace {
+
+using namespace blit;
+
+using Blt = int32_t (*)(SurfId, const DXGLRect*, const DXGLRect*, const int32_t*, SurfId, const DXGLRect*,
+                        const DXGLRect*, const int32_t*, const int32_t*, uint32_t);
+
+template <class F, Op op>
+int32_t CallUnscaled(SurfId d, const DXGLRect* dr, const DXGLRect* dc, const int32_t* D, SurfId s, const DXGLRect* sr,
+                     const DXGLRect* sc, const int32_t* S, const int32_t* A, uint32_t key) {
+  return Unscaled<F, op>(d, dr, dc, D, s, sr, sc, S, A, key);
+}
+template <class F, Op op>
+int32_t CallZoom(SurfId d, const DXGLRect* dr, const DXGLRect* dc, const int32_t* D, SurfId s, const DXGLRect* sr,
+                 const DXGLRect*, const int32_t* S, const int32_t* A, uint32_t key) {
+  return Zoom<F, op>(d, dr, dc, D, s, sr, S, A, key);
+}
+
+struct Pair {
+  const char* name;
+  int bits;
+  Blt vec, ref;
+};
+
+template <class F, Op op>
+Pair Both(const char* name) {
+  return {name, F::Bpp * 8, CallUnscaled<F, op>, CallUnscaled<typename F::Scalar, op>};
+}
+template <class F, Op op>
+Pair BothZoom(const char* name) {
+  return {name, F::Bpp * 8, CallZoom<F, op>, CallZoom<typename F::Scalar, op>};
+}
+
+std::vector<uint8_t> Bytes(SurfId id) {
+  const DXGLSurf* s = DXGLgetSurf(id);
+  const uint8_t* p = DXGLlockSurf(id, 1);
+  return {p, p + s->imageBytes};
+}
+
+void Randomise(SurfId id, std::mt19937& rng) {
+  const DXGLSurf* s = DXGLgetSurf(id);
+  uint8_t* p = DXGLlockSurf(id, 1);
+  for (int i = 0; i < s->imageBytes; ++i) p[i] = uint8_t(rng());
+}
+
+TEST(Simd, VectorFamiliesMatchTheirScalarTwins) {
+  const Pair pairs[] = {
+      Both<Fam32M, Op::Key>("key32"),           Both<Fam32M, Op::Tone>("tone32"),
+      Both<Fam32M, Op::ToneKey>("tonekey32"),   Both<Fam32M, Op::Blend>("blend32"),
+      Both<Fam32M, Op::BlendKey>("blendkey32"), Both<Fam24M, Op::Key>("key24"),
+      Both<Fam24M, Op::Tone>("tone24"),         Both<Fam24M, Op::ToneKey>("tonekey24"),
+      Both<Fam24M, Op::Blend>("blend24"),       Both<Fam24M, Op::BlendKey>("blendkey24"),
+      BothZoom<Fam32M, Op::Tone>("zoomtone32"), BothZoom<Fam32M, Op::BlendKey>("zoomblendkey32"),
+      BothZoom<Fam32M, Op::ToneKey>("zoomtonekey32"), BothZoom<Fam24M, Op::Blend>("zoomblend24"),
+      BothZoom<Fam24M, Op::ToneKey>("zoomtonekey24"), BothZoom<Fam32M, Op::Key>("zoomkey32"),
+  };
+  std::mt19937 rng(20261219);
+  for (const Pair& p : pairs) {
+    for (int round = 0; round < 60; ++round) {
+      SCOPED_TRACE(::testing::Message() << p.name << " round " << round);
+      DXGLreset();
+      DXGLDisplayFormat.bits = p.bits;
+      const int32_t w = 1 + rng() % 67, h = 1 + rng() % 9;
+      ASSERT_EQ(DXGLcreateSurf(1, w + 5, h + 3, 0), 1);
+      ASSERT_EQ(DXGLcreateSurf(2, 70, 12, 0), 1);
+      ASSERT_EQ(DXGLcreateSurf(3, 70, 12, 0), 1);
+      DXGLDisplayFormat.bits = 32;
+      Randomise(1, rng);
+      Randomise(2, rng);
+      std::memcpy(DXGLlockSurf(3, 1), DXGLlockSurf(2, 1), DXGLgetSurf(2)->imageBytes);
+      // Keys drawn from the source, so some pixels are transparent.
+      const DXGLSurf* s = DXGLgetSurf(1);
+      uint32_t key = 0;
+      std::memcpy(&key, DXGLlockSurf(1, 1) + (rng() % h) * s->pitch + (rng() % w) * s->bytesPerPixel,
+                  s->bytesPerPixel);
+      if (rng() % 2) key &= 0x00FFFFFF;
+      for (int i = 0; i < 5; ++i) {
+        uint8_t* row = DXGLlockSurf(1, 1) + (rng() % h) * s->pitch;
+        std::memcpy(row + (rng() % w) * s->bytesPerPixel, &key, s->bytesPerPixel);
+      }
+      int32_t S[4], D[4], A[4];
+      for (int i = 0; i < 4; ++i) {
+        S[i] = int32_t(rng() % 513) - 256;
+        D[i] = int32_t(rng() % 513) - 256;
+        A[i] = int32_t(rng() % 601) - 300;
+      }
+      const int32_t sx = rng() % 5, sy = rng() % 3;
+      const DXGLRect sr{sx, sy, sx + w, sy + h};
+      const DXGLRect dr{int32_t(rng() % 9) - 3, int32_t(rng() % 5) - 2, int32_t(rng() % 70), int32_t(rng() % 12)};
+      const DXGLRect zr{dr.left, dr.top, dr.left + 1 + int32_t(rng() % 80), dr.top + 1 + int32_t(rng() % 14)};
+      const DXGLRect clip{int32_t(rng() % 7), int32_t(rng() % 4), 40 + int32_t(rng() % 40), 6 + int32_t(rng() % 8)};
+      const DXGLRect* dc = rng() % 4 ? &clip : nullptr;
+      EXPECT_EQ(p.vec(2, &zr, dc, D, 1, &sr, nullptr, S, A, key), 1);
+      EXPECT_EQ(p.ref(3, &zr, dc, D, 1, &sr, nullptr, S, A, key), 1);
+      ASSERT_EQ(Bytes(2), Bytes(3));
+    }
+  }
+}
+
+}  // namespace

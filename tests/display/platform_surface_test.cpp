@@ -1,0 +1,82 @@
+// The platform surface service: overlapping copies, fills and stretches clipped to the surfaces.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace {
+
+std::vector<uint32_t> Grid(const PLTSurface* s) {
+  std::vector<uint32_t> g(size_t(s->width) * s->height);
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) std::memcpy(&g[y * s->width + x], s->pixels + y * s->pitch + x * 4, 4);
+  return g;
+}
+
+void Fill(PLTSurface* s) {
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) {
+      const uint32_t v = (x % 3 == 0) ? 0x00FF00FFu : uint32_t(y * 100 + x);
+      std::memcpy(s->pixels + y * s->pitch + x * 4, &v, 4);
+    }
+}
+
+TEST(PlatformSurface, OverlappingCopiesActAsMemmove) {
+  struct Case {
+    int32_t x, y;
+    PLTRect r;
+  };
+  const Case cases[] = {{3, 0, {0, 0, 10, 6}}, {0, 2, {0, 0, 12, 5}}, {2, 1, {1, 0, 11, 7}}, {-2, -1, {0, 0, 12, 8}}};
+  for (uint32_t key : {uint32_t{PLT_NO_KEY}, 0x00FF00FFu}) {
+    for (const Case& c : cases) {
+      PLTSurface* a = PLTsurfCreate(12, 8, 4);
+      PLTSurface* copy = PLTsurfCreate(12, 8, 4);
+      PLTSurface* want = PLTsurfCreate(12, 8, 4);
+      Fill(a);
+      Fill(copy);
+      Fill(want);
+      ASSERT_EQ(PLTsurfCopy(want, c.x, c.y, copy, &c.r, key), 1);  // from an untouched twin
+      ASSERT_EQ(PLTsurfCopy(a, c.x, c.y, a, &c.r, key), 1);
+      EXPECT_EQ(Grid(a), Grid(want)) << c.x << "," << c.y << " key " << key;
+      PLTsurfRelease(a);
+      PLTsurfRelease(copy);
+      PLTsurfRelease(want);
+    }
+  }
+}
+
+TEST(PlatformSurface, PitchIsRoundedAndBuffersAreAligned) {
+  for (int w : {1, 3, 4, 5, 17}) {
+    PLTSurface* s = PLTsurfCreate(w, 2, 3);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pitch % 16, 0);
+    EXPECT_GE(s->pitch, w * 3);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(s->pixels) % 16, 0u);
+    PLTsurfRelease(s);
+  }
+  EXPECT_EQ(PLTsurfCreate(0, 4, 4), nullptr);
+  EXPECT_EQ(PLTsurfCreate(100000, 100000, 4), nullptr);
+}
+
+TEST(PlatformSurface, StretchStaysInsideBothSurfaces) {
+  PLTSurface* s = PLTsurfCreate(4, 4, 4);
+  PLTSurface* d = PLTsurfCreate(8, 8, 4);
+  Fill(s);
+  const PLTRect sr{-4, -4, 8, 8}, dr{-10, -10, 30, 30}, clip{-100, -100, 100, 100};
+  EXPECT_EQ(PLTsurfStretch(d, &dr, &clip, s, &sr, PLT_NO_KEY), 1);
+  // Destination x maps to source -4 + floor((x + 10) * 12 / 40), rows alike: only 0..3 are drawn.
+  const auto g = Grid(d);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int col = -4 + (x + 10) * 12 / 40, row = -4 + (y + 10) * 12 / 40;
+      EXPECT_EQ(g[y * 8 + x] != 0, col >= 0 && col < 4 && row >= 0 && row < 4) << x << "," << y;
+    }
+  EXPECT_EQ(PLTsurfFill(d, &clip, 7), 1);
+  EXPECT_EQ(Grid(d)[63], 7u);
+  PLTsurfRelease(s);
+  PLTsurfRelease(d);
+}
+
+}  // namespace

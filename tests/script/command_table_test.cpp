@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "script/command.h"
+#include "shell/commands.h"
+
+namespace {
+
+// Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
+const std::set<std::string> kPending = {
+    "GetAppInfo", "SetAppInfo", "CExtDraw", "CExtPrm", "AxisMapCtrl", "PrmMapCtrl", "PalAlloc", "PalLoad",
+    "PalFree", "PalGet", "PalSet", "PalSetGroup", "RstExAlloc", "RstExFree", "RstExGet", "RstExSet", "RstExAuto",
+    "LTblAlloc", "LTblLoad", "LTblFree", "LTblSet", "LTblSet2", "PDiv16Alloc", "PDiv16Free", "PDiv16Get",
+    "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter",
+    "SEKWaitSet", "MWBTSet", "MWBTUpdate", "KeyJump", "KeyStsGet", "KeyStsSet", "KeyMouse", "KeyReset", "Mouse",
+    "MPos", "MClip", "MouseReset", "SndInit", "Config", "PcmPlay", "PcmLoad", "PcmLPlay", "PcmStop", "PcmVol",
+    "PcmGetPos", "MLoad", "MLPlay", "MPlay", "MStop", "MVol", "MGetPos", "SeMVol", "VoiceMVol", "BgmMVol", "MovieS",
+    "VoiceInit", "VoiceChrSet", "SysVoice", "IFNameSet", "IFileChk", "ISaveGbl", "IGblFlgGet", "IGblFlgSet",
+    "IGblFlgMsk", "IGblValGet", "IGblValSet", "ILoadGbl", "ISurfSet", "ISurfReset", "IChrSet", "IChrReset",
+    "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit", "IPageReset", "IFileSet",
+    "IFileNum", "IFileVal", "IFileStr", "IFileReset", "IHistReset", "IHistCntGet", "IHistGet", "IMsgDisp",
+    "IHistRewind", "IHistChk", "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet", "ISkipGet",
+    "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd", "MsgBox",
+    "WinMenu", "CfgCtrl", "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet",
+    "MenuStsSet", "SetMenuRect", "SMenuInit", "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet",
+    "SMenuStsSet", "MenuCtrl", "IMMCtrl", "EvtCtrl",
+};
+
+void bindAtStartUp() {
+  SCRunbindAll();
+  APPbindCommands();
+}
+
+}  // namespace
+
+TEST(CommandTable, HoldsTheWordsOnceEach) {
+  std::set<std::string> folded;
+  int n = 0;
+  for (; ScrCmdTable[n].name; ++n) {
+    std::string w = ScrCmdTable[n].name;
+    for (char& c : w) c = char(std::tolower(static_cast<unsigned char>(c)));
+    folded.insert(w);
+    EXPECT_EQ(SCRfindCommand(ScrCmdTable[n].name), n) << "not a plain identifier: [" << w << "]";
+  }
+  EXPECT_EQ(n, SCR_CMD_COUNT);
+  EXPECT_EQ(folded.size(), size_t(SCR_CMD_COUNT));
+}
+
+TEST(CommandTable, EveryWordIsBoundExactlyOnceAfterStartUp) {
+  bindAtStartUp();
+  for (int i = 0; i < SCR_CMD_COUNT; ++i) {
+    const char* w = ScrCmdTable[i].name;
+    if (kPending.count(w)) {
+      EXPECT_EQ(SCRcmdBindCount(i), 0) << w << " is bound now: take it off the pending list";
+      EXPECT_NE(SCRcmdHandler(i), nullptr) << w;
+    } else {
+      EXPECT_EQ(SCRcmdBindCount(i), 1) << w;
+    }
+  }
+}
+
+TEST(CommandTable, BindRefusesUnknownAndRepeatedWords) {
+  bindAtStartUp();
+  EXPECT_EQ(SCRbind("NoSuchWord", SCRcomNop), 0);
+  EXPECT_EQ(SCRbind("Wait 1", SCRcomNop), 0);
+  EXPECT_EQ(SCRbind("DebugS", SCRcomNop), 0);  // bound already
+}
+
+TEST(CommandTable, LookupIsCaseBlindOverTheIdentifier) {
+  struct Case {
+    const char* text;
+    const char* word;  // null: not found
+  } cases[] = {
+      {"Wait 1", "Wait"}, {"WAIT 1", "Wait"}, {"wait", "Wait"}, {"RegSetStr 1,2", "RegSetStr"},
+      {"Waitx 1", nullptr}, {"Foo 1, 2", nullptr}, {"", nullptr}, {"If2 @[1]", "If2"}, {"If(1)", "If"},
+  };
+  for (const Case& c : cases) {
+    int32_t i = SCRfindCommand(c.text);
+    if (!c.word)
+      EXPECT_EQ(i, SCR_CMD_NONE) << c.text;
+    else
+      EXPECT_STREQ(i == SCR_CMD_NONE ? "(none)" : ScrCmdTable[i].name, c.word) << c.text;
+  }
+}

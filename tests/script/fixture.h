@@ -1,0 +1,86 @@
+#pragma once
+// In-memory scripts and a frame stepper for the interpreter tests.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "script/cache.h"
+#include "script/command.h"
+#include "script/hooks.h"
+#include "script/interp.h"
+#include "script/regs.h"
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files().clear();
+    PLTuseHeadless(1);
+    PLTheadlessReset();
+    boxMark_ = 0;
+    SCRreset();
+    ScrHook = ScrHooks{};
+    ScrReadFile = readMemory;
+    SCRunbindAll();
+    SCRbindCommands();
+  }
+
+  // Message boxes shown since the last capture(), their texts joined by newlines.
+  void capture() { boxMark_ = PLTheadlessBoxes().size(); }
+  std::string captured() {
+    std::string all;
+    const auto& boxes = PLTheadlessBoxes();
+    for (size_t i = boxMark_; i < boxes.size(); ++i) all += boxes[i].text + "\n";
+    boxMark_ = boxes.size();
+    return all;
+  }
+  size_t boxMark_ = 0;
+
+  static std::map<std::string, std::string>& files() {
+    static std::map<std::string, std::string> f;
+    return f;
+  }
+  static std::string fold(std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+  }
+  static void addFile(const std::string& name, const std::string& text) { files()[fold(name)] = text; }
+
+  static int readMemory(const char* name, const char*, std::vector<char>& out, char* tried, size_t cap) {
+    std::snprintf(tried, cap, "%s", name);
+    auto it = files().find(fold(name));
+    if (it == files().end()) return 0;
+    out.assign(it->second.begin(), it->second.end());
+    return 1;
+  }
+
+  // Boots "system.vqs" with the given text; the main task starts after its first label.
+  bool boot(const std::string& text) {
+    addFile("system.vqs", text);
+    return SCRstartMain("system.vqs") == 1;
+  }
+  // Steps n frames; returns the frame (1-based) at which the program ended, or 0.
+  int frames(int n) {
+    for (int i = 1; i <= n; ++i)
+      if (SCRstep()) return i;
+    return 0;
+  }
+  // Runs a statement text as the main task would, in a one-off script; returns the flags.
+  uint32_t run(const std::string& text) {
+    addFile("t.vqs", text);
+    int32_t slot = SCRloadScript("t.vqs");
+    EXPECT_GE(slot, 0);
+    ScrCurSlot = slot;
+    ScrCurTaskId = SCR_MAIN_TASK;
+    ScrCurTask = CellTable[SCR_MAIN_TASK];
+    ScrCurTask->scriptSlot = slot;
+    uint32_t flags = 0;
+    SCRrunTask(0, &flags);
+    SCRfreeSlot(slot);
+    return flags;
+  }
+};
