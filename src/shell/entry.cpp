@@ -99,6 +99,7 @@ uint32_t APPexitSequence(uint32_t code) {
 }
 
 uint32_t WinMain(const char* gameDir) {
+  APPresetModules();
   uint32_t code = APPstartUp(gameDir);
   // Messages always go before frames: a frame runs only when the queue is empty.
   while (!code) {

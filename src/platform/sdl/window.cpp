@@ -1,5 +1,6 @@
-// The SDL window: a streaming texture of the 800x600 frame; full screen is desktop full screen with the
-// frame scaled and letterboxed by the renderer's logical size, which also maps the mouse back to 800x600.
+// The SDL window: a streaming texture of the 800x600 frame. Full screen covers the desktop with a
+// borderless window and scales the frame letterboxed through the renderer's logical size, which also maps
+// the mouse back to 800x600.
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ struct SdlWindow {
   SDL_Texture* texture = nullptr;
   bool haveFrame = false;
   bool videoUp = false;
+  bool fullScreen = false;  // wanted; a hidden window takes it when it is shown
 };
 SdlWindow g_sdl;
 
@@ -87,6 +89,7 @@ void* Open(const char* title) {
 }
 
 int Present(const uint8_t* pixels, int32_t pitch);
+void ApplyFullScreen();
 
 void SetTitle(const char* title) {
   if (g_sdl.window) SDL_SetWindowTitle(g_sdl.window, title);
@@ -96,6 +99,7 @@ void Show(int show) {
   if (!g_sdl.window) return;
   if (show) {
     SDL_ShowWindow(g_sdl.window);
+    ApplyFullScreen();
     SDL_RaiseWindow(g_sdl.window);
     Present(nullptr, 0);
   } else {
@@ -138,10 +142,26 @@ void WorkArea(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
   *h = r.h;
 }
 
+// Full screen is a borderless window covering the desktop: no display mode changes, and it works the
+// same with or without a window manager.
+void ApplyFullScreen() {
+  const bool on = g_sdl.fullScreen;
+  SDL_SetWindowBordered(g_sdl.window, on ? SDL_FALSE : SDL_TRUE);
+  if (!on) {
+    SDL_SetWindowSize(g_sdl.window, PLT_FRAME_W, PLT_FRAME_H);
+    return;
+  }
+  SDL_Rect desk{0, 0, PLT_FRAME_W, PLT_FRAME_H};
+  SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_sdl.window), &desk);
+  SDL_SetWindowPosition(g_sdl.window, desk.x, desk.y);
+  SDL_SetWindowSize(g_sdl.window, desk.w, desk.h);
+  SDL_RaiseWindow(g_sdl.window);
+}
+
 int SetFullScreen(int on) {
   if (!g_sdl.window) return 0;
-  if (SDL_SetWindowFullscreen(g_sdl.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
-  if (!on) SDL_SetWindowSize(g_sdl.window, PLT_FRAME_W, PLT_FRAME_H);
+  g_sdl.fullScreen = on != 0;
+  if (SDL_GetWindowFlags(g_sdl.window) & SDL_WINDOW_SHOWN) ApplyFullScreen();
   return 1;
 }
 
@@ -244,6 +264,9 @@ void Pump() {
   while (SDL_PollEvent(&s)) {
     PLTEvent e{};
     PLTsdlInputEvent(s);
+    // A window that was (re)mapped lost what it showed: put the last frame back at once.
+    if (s.type == SDL_WINDOWEVENT && (s.window.event == SDL_WINDOWEVENT_EXPOSED || s.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                      s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) Present(nullptr, 0);
     if (Translate(s, &e)) PLTqueueEvent(e);
   }
 }
