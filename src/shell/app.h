@@ -58,6 +58,8 @@ void APPdestroyMainWindow();
 // Engine start-up (restart 1 keeps the script system) and shut-down.
 int APPinitEngine(int restart);
 void APPshutdownEngine(int keepScript);
+// Whether the exit voice still plays (the shut-down waits for it, at most a few seconds).
+extern int (*APPexitVoicePlaying)();
 
 // The process status for an ExitCode: 0 for the normal end, else the stage byte.
 int APPprocessStatus(uint32_t code);

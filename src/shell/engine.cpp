@@ -7,6 +7,7 @@
 #include "shell/pending.h"
 
 int32_t ExitVoiceGroup = 0;
+int (*APPexitVoicePlaying)() = SNDsysVoiceIsPlaying;
 
 namespace {
 
@@ -37,7 +38,7 @@ int StartExitVoice() {
 
 void WaitExitVoice() {
   const uint32_t start = PLTtimeMs();
-  while (SNDsysVoiceIsPlaying() && PLTtimeMs() - start < kExitVoiceWaitMs) PLTsleepMs(16);
+  while (APPexitVoicePlaying() && PLTtimeMs() - start < kExitVoiceWaitMs) PLTsleepMs(16);
 }
 
 }  // namespace

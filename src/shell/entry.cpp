@@ -130,6 +130,7 @@ void APPreset() {
   WindowClosing = AppActive = 0;
   AppWasActive = ModeResetReq = 1;
   ExitVoiceGroup = 0;
+  APPexitVoicePlaying = SNDsysVoiceIsPlaying;
   APPappInfoReset();
   APPfreeDesktopAccess();
   APPresetFrame();

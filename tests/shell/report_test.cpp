@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/events.h"
+#include "platform/clock.h"
 #include "platform/headless.h"
 #include "shell/app.h"
 #include "shell/appinfo.h"
@@ -169,6 +170,34 @@ TEST_F(Shell, NoIconViewMeansNothingIsSavedOrRestored) {
   EXPECT_FALSE(APPsaveDesktop());
   EXPECT_TRUE(APPrestoreDesktop());  // no icon list was saved: nothing to put back
   EXPECT_TRUE(PLTheadlessPlacements().empty());
+}
+
+TEST_F(Shell, CloseBeforeTheEngineIsUpShutsNothingDown) {
+  struct Case {
+    uint32_t msg;
+    bool quits;
+  } cases[] = {{APP_WM_CLOSE, false}, {APP_WM_DESTROY, true}};
+  for (const Case& c : cases) {
+    PLTheadlessReset();
+    EngineUp = 0;  // as during start-up
+    PLTEvent e{};
+    e.type = PLT_EV_USER;
+    e.msg = c.msg;
+    APPwndProc(e);
+    EXPECT_EQ(WindowClosing, 0u) << c.msg;
+    PLTEvent q{};
+    EXPECT_EQ(PLTpollEvent(&q) && q.type == PLT_EV_QUIT, c.quits) << c.msg;
+  }
+}
+
+TEST_F(Shell, ExitVoiceWaitIsBounded) {
+  ExitVoiceGroup = 3;
+  APPexitVoicePlaying = [] { return 1; };  // a voice that never ends
+  PLTheadlessSetTime(1000);
+  APPshutdownEngine(1);
+  const uint32_t waited = PLTtimeMs() - 1000;
+  EXPECT_GE(waited, 5000u);
+  EXPECT_LT(waited, 5100u);
 }
 
 }  // namespace
