@@ -297,7 +297,6 @@ bool FILequalNoCase(const char* a, const char* b) {
 
 void FILreset() {
   FPKunmountAll();
-  PackCount = 0;
   FileError = FIL_ERR_NONE;
   LastOpenInPack = 0;
   LastOpenScrambled = 0;

@@ -27,6 +27,7 @@ void SAVbindCommands();
 #include "files/fileio.h"
 #include "files/fpk.h"
 #include "files/scramble.h"
+#include "input/commands.h"
 #include "input/cursor.h"
 #include "input/devices.h"
 #include "input/state.h"
@@ -41,30 +42,16 @@ void SAVbindCommands();
 #include "shell/compose.h"
 #include "sound/dsl.h"
 #include "sound/oggchan.h"
+#include "sound/snd.h"
 
-// ---- frame composition (draw list, layers, software cursor)
-
-// ---- scene
-
-// ---- message text and fonts
-
-// ---- input devices, cursors and the input method
-int DILinit(void* window);
-int DILrecreate(void* window);
-void DILbindCommands();
-const char* CURcurrentPath();          // the loaded custom cursor file, "" when none
+// ---- the input method
 extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
 int IMEattach(void* window);
 int IMEdetach();
 int IMEapplyPolicy();
 int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
-// ---- sound and movies
-int DSLcreate(void* window, uint32_t format);
-int32_t SNDpcmLoad(const char* name, int32_t ch);
-int32_t SNDsysVoicePlay(int32_t ch, int32_t group, int32_t index);
-int SNDsysVoiceIsPlaying();
-void SNDbindCommands();
+// ---- movies
 extern uint32_t MovieClosingFlag;
 int MOVinit();
 int MOVclose(int32_t slot);
