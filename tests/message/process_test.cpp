@@ -590,4 +590,49 @@ TEST_F(MessageTest, EraseKeepsTheFaceRectangle) {
   }
 }
 
+TEST_F(MessageTest, FixedWidthPlateSpreadsOverTheFaceRectangle) {
+  run(TSet, "");
+  TextSlot& t = TextSlots[0];
+  CurTextSlot = &t;
+  CurLayerCell = 10;
+  t.profile(FpRectX, 1) = 10;
+  t.profile(FpRectY, 1) = 4;
+  t.profile(FpRectW, 1) = 96;
+  t.profile(FpPlateColour, 1) = 11;
+  t.profile(FpPlateFont, 1) = 12;
+  for (int k = 0; k < 4; ++k) t.profile(FpPlateGlyphW + k, 1) = 24;
+  Record.clear();
+  // "N1": 2 bytes, last character 1 byte: ((((4 - 1) * 24) / 2 + 96) / (2 - 1 + 4)) * 2 = 52 > 24.
+  MSGdrawNamePlate(0, 1, 0x10 | 1 | 0x1000000, 0, 0, 0, 0);
+  ASSERT_EQ(Record.size(), 1u);
+  EXPECT_EQ(Record[0].text, "N1");
+  EXPECT_EQ(Record[0].x, 10 + (52 - 24));
+  EXPECT_EQ(Record[0].y, 4);
+  EXPECT_EQ(Record[0].colour, 11);
+  // Without the fixed width the name starts at the rectangle; the slot is left as it was.
+  const int32_t pen = t[TsPenX];
+  Record.clear();
+  MSGdrawNamePlate(0, 1, 0x10 | 1, 0, 0, 0, 0);
+  EXPECT_EQ(Record.at(0).x, 10);
+  EXPECT_EQ(t[TsPenX], pen);
+  // String indexes beyond the eight strings draw nothing.
+  Record.clear();
+  MSGdrawNamePlate(9, 1, 0x10 | 1, 0, 0, 0, 0);
+  EXPECT_TRUE(Record.empty());
+  CurTextSlot = nullptr;
+}
+
+TEST_F(MessageTest, FontEscapesTakeRowSizes) {
+  run(TSet, "\\M15,3;a\\MR15,6;\\MD11,9,0,0,0,0;b");
+  TextSlot& t = slot();
+  EXPECT_EQ(t[TsRubyCurAdvance], FontTable[6].width);
+  EXPECT_EQ(t[TsRubyCurLineH], FontTable[6].height);
+  EXPECT_EQ(t[TsCurRow], 9);
+  EXPECT_EQ(t[TsCurAdvance], FontTable[9].width);
+  EXPECT_EQ(t[TsCurLineH], FontTable[9].height);
+  EXPECT_EQ(t[TsColour], 11);
+  ASSERT_EQ(Record.size(), 2u);
+  EXPECT_EQ(Record[1].x, (FontTable[3].width + 1) / 2);  // 'a' advanced by row 3's half width
+}
+
 }  // namespace
