@@ -17,6 +17,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "script/text.h"
+#include "sound/snd.h"
 
 using namespace msgtext;
 
@@ -204,13 +205,31 @@ void tagNameGet(TagArgs& g) {
 }
 
 void tagVoice(TagArgs& g) {
-  int32_t slot = g.a.calc(0), c = g.a.calc(0), number = g.a.calc(0), volume = g.a.calc(100);
+  int32_t slot = g.a.calc(0), c = g.a.calc(0), number = g.a.calc(0), volume = g.a.calc(0);
   if (S.replay) {
     if (!ReplayVoice.taken) ReplayVoice = {slot, c, number, volume, 1};
     return;
   }
   if (slot < 0 || slot > 3 || c < 0 || c >= MsgCharCount) return;
-  if (MsgHook.voice) MsgHook.voice(slot, c, number, volume);
+  const int32_t ch = MsgHook.voiceChannel ? MsgHook.voiceChannel(slot) : -1;
+  const int32_t cell = VoiceConfig.cells[slot];
+  if (cell >= 0 && CELtaskIndex(cell) >= 0) {
+    CELstopTask(cell);
+    if (ch >= 0) SNDpcmStop(ch);
+  }
+  const MsgSettingSet& set = MsgSettings[MsgSettingSelect & 1];
+  const int32_t* vw = MsgHook.voiceWaitWord ? MsgHook.voiceWaitWord() : nullptr;
+  const bool voiceWait = vw && (*vw & (1 << (MsgSettingSelect & 1)));
+  if ((EngineMode & ENG_SKIP) || ((EngineMode & ENG_AUTO) && set.speed == 0 && set.autoWait == 0 && !voiceWait))
+    return;
+  if (ch < 0) return;  // no channel for this slot
+  if (MsgHook.globalFlag && !MsgHook.globalFlag(VoiceCharTable[c].numbers[0])) {
+    SNDpcmStop(ch);
+    return;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "%02d_%05d", c, number);
+  if (SNDpcmPlay(name, ch, -1, 0, volume, volume) > 0 && MsgHook.voicePlayed) MsgHook.voicePlayed();
 }
 
 void tagRead(TagArgs& g, int count) {

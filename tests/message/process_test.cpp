@@ -25,6 +25,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "sound/snd.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class MessageTest : public ::testing::Test {
     DXGLresetSurfaces();
     FNTreset();
     SCRreset();
+    SNDreset();
     MSGreset();
     MsgHook = MsgHooks{};
     FNTstartup();
@@ -422,22 +424,44 @@ TEST_F(MessageTest, NamePlateAtEraseFromFaceConv) {
   EXPECT_EQ(PageFaceState & 0x40, 0x40);
 }
 
-TEST_F(MessageTest, VoiceAndMoveCell) {
-  static std::vector<int> voices;
-  voices.clear();
-  MsgHook.voice = [](int32_t slot, int32_t c, int32_t n, int32_t v) { voices = {slot, c, n, v}; };
-  run(TSet, "\\Voice(1,5,123,80)\\Voice(7,5,1,1)\\VW20,5,6,7;a");
-  EXPECT_EQ(voices, (std::vector<int>{1, 5, 123, 80}));  // slot 7 is no voice slot
+TEST_F(MessageTest, VoiceStopsTheSlotsTaskAndMoveCell) {
+  static std::vector<int> flags;
+  flags.clear();
+  VoiceConfig.cells[1] = 20;
+  ASSERT_TRUE(CELstartTask(20, "t", 0));
+  MsgHook.voiceChannel = [](int32_t slot) { return slot == 1 ? 5 : -1; };
+  MsgHook.globalFlag = [](int32_t f) {
+    flags.push_back(f);
+    return 0;
+  };
+  VoiceCharTable[5].numbers[0] = 77;
+  run(TSet, "\\Voice(1,5,123,80)\\Voice(7,5,1,1)\\Voice(2,5,1,1)\\VW20,5,6,7;a");
+  EXPECT_EQ(CELtaskIndex(20), -1);          // the slot's cell task is stopped
+  EXPECT_EQ(flags, std::vector<int>{77});   // slot 7 is no voice slot, slot 2 has no channel
   EXPECT_EQ(CellTable[20]->x, 5);
   EXPECT_EQ(CellTable[20]->z, 7);
   EXPECT_EQ(CellTable[10]->x, 5);  // the layer moves by the same amounts
   EXPECT_EQ(CellTable[10]->y, 6);
+  // No voice in skip mode.
+  SetUp();
+  flags.clear();
+  MsgHook.voiceChannel = [](int32_t) { return 5; };
+  MsgHook.globalFlag = [](int32_t f) {
+    flags.push_back(f);
+    return 1;
+  };
+  EngineMode |= ENG_SKIP;
+  run(TSet, "\\Voice(1,5,123,80)a");
+  EXPECT_TRUE(flags.empty());
 }
 
 TEST_F(MessageTest, ReplayRecordsTheFirstVoiceAndPassesWaits) {
   static std::vector<int> voices;
   voices.clear();
-  MsgHook.voice = [](int32_t slot, int32_t, int32_t, int32_t) { voices.push_back(slot); };
+  MsgHook.voiceChannel = [](int32_t slot) {
+    voices.push_back(slot);
+    return -1;
+  };
   EngineMode |= ENG_REPLAY;
   ReplayTask = CellTable[SCR_MAIN_TASK];
   run(TSetWait2, "\\Voice(1,5,123,80)\\Voice(2,6,7,8)a\\T30;b\\Pc", 5);
