@@ -15,6 +15,7 @@
 #include "message/textslot.h"
 #include "scene/scene.h"
 #include "script/command.h"
+#include "sound/snd.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -259,12 +260,6 @@ void MSGbindCommands() {
 
 namespace {
 
-uint32_t* inputWord(int which) {
-  uint32_t* words[MsgInCount] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
-                                 &DILstate.slowRepeat};
-  return which >= 0 && which < MsgInCount ? words[which] : nullptr;
-}
-
 }  // namespace
 
 void MSGinit() {
@@ -273,7 +268,10 @@ void MSGinit() {
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
   CELHook.printToSurface = MSGprintToSurface;
-  MsgHook.inputWord = inputWord;
+  // Character names come from the voice records: eight strings, then the voice flag's global-flag number and
+  // the name-plate word.
+  MsgHook.charString = [](int32_t c, int32_t s) -> const char* { return VoiceCharTable[c].strings[s]; };
+  MsgHook.charPlateWord = [](int32_t c) { return VoiceCharTable[c].numbers[1]; };
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }
 
