@@ -54,7 +54,8 @@ struct PLTJoyRead {
   int32_t buttonCount;
 };
 
-// Devices from start-up to shut-down; reset drops everything (tests).
+// Devices from start-up to shut-down (pointer shapes live on across a restart); reset also drops the
+// shapes (tests).
 void PLTinputInit();
 void PLTinputShutdown();
 void PLTinputReset();

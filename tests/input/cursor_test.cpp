@@ -109,6 +109,17 @@ TEST_F(CursorTest, VisibilityFollowsShownFlagModeAndTheMessageWindow) {
   EXPECT_EQ(PLTcursorShown(), PLT_CURSOR_NONE);
 }
 
+TEST_F(CursorTest, ShapeOutlivesAnInputRestart) {
+  gFiles["c.OVL"] = curSimple(curPicture(8, 8, grey), 32, 0, 0);
+  CURload("c");
+  CursorState.shown = 1;
+  DILshutdown();
+  DILinit(nullptr);  // the engine's restart around an external program
+  CURupdate(1);
+  EXPECT_EQ(PLTcursorShown(), CursorState.handle);
+  EXPECT_GT(CursorState.handle, PLT_CURSOR_ARROW);
+}
+
 TEST_F(CursorTest, AnimatedCursorStepsByItsRates) {
   AniSpec s;
   s.frames = {curSimple(curPicture(8, 8, grey), 32, 0, 0), curSimple(curPicture(8, 8, grey), 32, 0, 0)};

@@ -210,8 +210,25 @@ void applyCursor() {
 
 }  // namespace
 
+namespace {
+
+// Devices back to nothing held and nothing pending; the pointer shapes stay.
+void resetDevices() {
+  PLTEvent stale[64];
+  while (PLTinputRead(stale, 64) > 0) {
+  }
+  closeSticks();
+  std::memset(g.keys, 0, sizeof g.keys);
+  g.keyEvents.clear();
+  g.mouse = PLTMouseRead{};
+  PLTmouseState(&g.mouse.x, &g.mouse.y);
+  g.focused = g.acquired = 1;
+}
+
+}  // namespace
+
 void PLTinputInit() {
-  PLTinputReset();
+  resetDevices();
   // Joysticks are opened only with a real window: tests never see the machine's devices.
   if (!videoUp() || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
   if (!gStage.watching) SDL_AddEventWatch(watchJoysticks, nullptr);
@@ -224,21 +241,14 @@ void PLTinputShutdown() {
   gStage.watching = false;
   gStage.events.clear();
   closeSticks();
-  for (CursorShape& c : g.cursors) freeShape(c);
-  if (g.arrow) SDL_FreeCursor(g.arrow);
-  g.arrow = nullptr;
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 void PLTinputReset() {
-  PLTEvent stale[64];
-  while (PLTinputRead(stale, 64) > 0) {
-  }
-  closeSticks();
+  resetDevices();
   for (CursorShape& c : g.cursors) freeShape(c);
-  InputCore fresh;
-  fresh.arrow = g.arrow;
-  g = std::move(fresh);
+  g.cursorShown = PLT_CURSOR_ARROW;
+  g.cursorStep = g.cursorTiming = 0;
 }
 
 int PLTinputAcquire(int on) {
