@@ -24,10 +24,7 @@ int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
 // ---- frame composition
-
-// ---- scene
-
-// ---- message
+uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
 
 // ---- input
 int32_t ImePolicy[4];
@@ -36,12 +33,7 @@ int IMEdetach() { return 1; }
 int IMEapplyPolicy() { return 1; }
 int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
-// ---- sound and movies
-int DSLcreate(void*, uint32_t) { return 0; }
-int32_t SNDpcmLoad(const char*, int32_t) { return 0; }
-int32_t SNDsysVoicePlay(int32_t, int32_t, int32_t) { return 0; }
-int SNDsysVoiceIsPlaying() { return 0; }
-void SNDbindCommands() {}
+// ---- movies
 uint32_t MovieClosingFlag = 0;
 int MOVinit() { return 1; }
 int MOVclose(int32_t) { return 0; }

@@ -42,12 +42,7 @@ void SAVbindCommands();
 #include "shell/compose.h"
 #include "sound/dsl.h"
 #include "sound/oggchan.h"
-
-// ---- frame composition (draw list, layers, software cursor)
-
-// ---- scene
-
-// ---- message text and fonts
+#include "sound/snd.h"
 
 // ---- the input method
 extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
@@ -56,12 +51,7 @@ int IMEdetach();
 int IMEapplyPolicy();
 int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
-// ---- sound and movies
-int DSLcreate(void* window, uint32_t format);
-int32_t SNDpcmLoad(const char* name, int32_t ch);
-int32_t SNDsysVoicePlay(int32_t ch, int32_t group, int32_t index);
-int SNDsysVoiceIsPlaying();
-void SNDbindCommands();
+// ---- movies
 extern uint32_t MovieClosingFlag;
 int MOVinit();
 int MOVclose(int32_t slot);
