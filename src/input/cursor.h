@@ -27,6 +27,9 @@ struct CURHooks {
   const char* (*dataRoot)() = FILsecondaryRoot;  // "" or null when there is none
   // Global flag 104 (animated cursors first), set by the module that keeps the global flags; null reads 0.
   int (*aniFlag)() = nullptr;
+  // The message window's cursor-hide word and hidden flag, set by the message module; null reads 0.
+  int32_t (*cursorHide)() = nullptr;
+  int (*msgHidden)() = nullptr;
 };
 extern CURHooks CURhook;
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "display/image.h"
+#include "input/cursor.h"
 #include "input/state.h"
 #include "message/draw.h"
 #include "message/font.h"
@@ -280,6 +281,8 @@ void MSGinit() {
   ScrHook.fontShutdown = FNTshutdown;
   CELHook.printToSurface = MSGprintToSurface;
   DILhook.skipKeys = skipKeys;
+  CURhook.cursorHide = [] { return MsgHideState.cursorHide; };
+  CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden); };
   MsgHook.inputWord = inputWord;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }
