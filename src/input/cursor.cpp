@@ -159,11 +159,6 @@ void CURforget() {
   PLTcursorShow(PLT_CURSOR_NONE);
 }
 
-void CURunload() {
-  freeShape();
-  CursorState.path[0] = 0;
-}
-
 void CURanimate(uint32_t nowMs) { PLTcursorTick(nowMs); }
 
 void CURreset() {

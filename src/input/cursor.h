@@ -41,8 +41,6 @@ void CURupdate(int force);
 int CURsetPos(int32_t x, int32_t y);
 // Forgets the custom cursor and hides the pointer (MouseReset).
 void CURforget();
-// Unloads the shape but keeps nothing else either (mode switches remember the path first).
-void CURunload();
 // Steps an animated shape; once per frame.
 void CURanimate(uint32_t nowMs);
 // Start-up state (hooks stay).

@@ -259,7 +259,6 @@ int PLTinputAcquire(int on) {
 }
 
 int PLTinputAcquired() { return g.acquired; }
-int PLTinputFocused() { return g.focused; }
 
 int PLTkeyboardRead(uint8_t state[PLT_KEY_COUNT], PLTKeyEvent* events, int32_t cap, int32_t* count) {
   drainRing();
@@ -306,12 +305,6 @@ void PLTjoyReopen() {
   }
   closeSticks();
   openSdlSticks();
-}
-
-int32_t PLTjoyCount() {
-  int32_t n = 0;
-  for (const Joystick& j : g.joy) n += j.present;
-  return n;
 }
 
 int PLTjoyRead(int32_t stick, PLTJoyRead* state, PLTJoyEvent* events, int32_t cap, int32_t* count) {
