@@ -100,6 +100,14 @@ void drainRing() {
   }
 }
 
+int32_t stickOf(SDL_JoystickID id) {
+  for (int32_t i = 0; i < PLT_JOY_MAX; i++)
+    if (g.joy[i].sdl && SDL_JoystickInstanceID(g.joy[i].sdl) == id) return i;
+  return -1;
+}
+
+uint32_t axisValue(int16_t v) { return static_cast<uint32_t>(v + 32768); }
+
 // Joystick events as SDL queues them. SDL may report device changes from a thread of its own, so they
 // wait here under the lock until the main thread takes them.
 struct JoyStaging {
@@ -116,9 +124,6 @@ int watchJoysticks(void*, SDL_Event* e) {
   }
   return 1;
 }
-
-int32_t stickOf(SDL_JoystickID id);
-uint32_t axisValue(int16_t v);
 
 void takeJoyEvents() {
   std::vector<SDL_Event> events;
@@ -138,14 +143,6 @@ void takeJoyEvents() {
     }
   }
 }
-
-int32_t stickOf(SDL_JoystickID id) {
-  for (int32_t i = 0; i < PLT_JOY_MAX; i++)
-    if (g.joy[i].sdl && SDL_JoystickInstanceID(g.joy[i].sdl) == id) return i;
-  return -1;
-}
-
-uint32_t axisValue(int16_t v) { return static_cast<uint32_t>(v + 32768); }
 
 void closeSticks() {
   for (Joystick& j : g.joy) {
