@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "message/message.h"
+#include "message/textslot.h"
+#include "script/hooks.h"
 #include "script/interp.h"
 
 namespace {
@@ -186,6 +189,33 @@ TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
   frame();
   EXPECT_EQ(gSkipCalls.size(), 1u);
   EngineMode = 0;
+}
+
+TEST_F(InputTest, MessageModuleHandsOverItsKeyMapAndHideState) {
+  MSGinit();
+  MSGresetSlots();
+  EngineMode = 0x3000000;
+  gSkipCalls.clear();
+  DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
+  MsgHideState.cursorHide = 0x100;  // page waits held: the toggle is not free
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_TRUE(gSkipCalls.empty());
+  MsgHideState.cursorHide = 0;
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls.size(), 1u);
+  ASSERT_TRUE(CURhook.cursorHide && CURhook.msgHidden);
+  MsgHideState.hidden = 1;
+  EXPECT_EQ(CURhook.msgHidden(), 1);
+  EngineMode = 0;
+  MSGresetSlots();
+  CURhook = CURHooks{};
+  ScrHook = ScrHooks{};
 }
 
 TEST(SkipKeys, RulesInOrder) {
