@@ -15,15 +15,7 @@ int32_t BltNull(SurfId, const DXGLRect*, const DXGLRect*, const int32_t*, SurfId
 int32_t BltFastCopy(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, const int32_t*, SurfId src,
                     const DXGLRect* srcRect, const DXGLRect* srcClip, const int32_t*, int32_t, int32_t, int32_t,
                     const int32_t*, const int32_t*, int32_t, uint32_t) {
-  DXGLRect dr, sr;
-  if (!blit::ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  DXGLSurf* s = DXGLgetSurf(src);
-  DXGLSurf* d = DXGLgetSurf(dst);
-  if (!s || !d || !s->surface || !d->surface) return 1;
-  DXGLlockSurf(src, 0);
-  DXGLlockSurf(dst, 0);
-  PLTsurfCopy(d->surface, dr.left, dr.top, s->surface, &sr, PLT_NO_KEY);
-  return 1;
+  return blit::PlatformCopy(dst, dstRect, dstClip, src, srcRect, srcClip, PLT_NO_KEY);
 }
 
 namespace {

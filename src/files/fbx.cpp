@@ -39,7 +39,11 @@ struct Decoder {
   }
   bool match(uint32_t n, uint32_t distance) {
     if (n > c.size - c.written || distance > c.written) return false;
-    FBXcopyMatch(c.out + c.written, c.out + c.written - distance, n);
+    uint8_t* dst = c.out + c.written;
+    if (distance >= n)
+      std::memcpy(dst, dst - distance, n);  // no overlap: the same bytes as the forward copy
+    else
+      FBXcopyMatch(dst, dst - distance, n);
     c.written += n;
     return true;
   }

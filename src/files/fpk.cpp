@@ -46,6 +46,7 @@ void FPKclearSlot(int slot) {
   p.count = 0;
   p.word = 0;
   p.prefix[0] = '\0';
+  p.prefixKey[0] = '\0';
   p.base = p.end = 0;
 }
 
@@ -106,6 +107,8 @@ int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* pref
   std::memcpy(p.prefix, prefix, prefixLen);
   std::memcpy(p.prefix + prefixLen, folder, folderLen);
   p.prefix[prefixLen + folderLen] = '\0';
+  std::memcpy(p.prefixKey, p.prefix, prefixLen + folderLen + 1);
+  PLTfoldName(p.prefixKey, prefixLen + folderLen);
   p.count = count;
   p.word = word;
   p.base = base;
@@ -174,14 +177,11 @@ int FPKfindEntry(const char* name, uint32_t* index, int slot) {
   size_t prefixLen = std::strlen(p.prefix);
   size_t nameLen = std::strlen(name);
   if (nameLen < prefixLen || nameLen - prefixLen > 12) return 0;
-  char head[FIL_PATH_MAX];
   if (prefixLen) {
     char want[FIL_PATH_MAX];
     std::memcpy(want, name, prefixLen);
-    std::memcpy(head, p.prefix, prefixLen);
     PLTfoldName(want, prefixLen);
-    PLTfoldName(head, prefixLen);
-    if (std::memcmp(want, head, prefixLen) != 0) return 0;
+    if (std::memcmp(want, p.prefixKey, prefixLen) != 0) return 0;
   }
   PackKey key;
   foldedKey(name + prefixLen, nameLen - prefixLen, key.key);

@@ -43,6 +43,7 @@ struct PackSlot {
   uint32_t count;
   uint32_t word;
   char prefix[FIL_PATH_MAX];
+  char prefixKey[FIL_PATH_MAX];  // the prefix folded
   std::vector<PackKey> index;
   uint64_t base, end;  // the bytes of the pack file this directory covers
 };

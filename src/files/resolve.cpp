@@ -29,11 +29,11 @@ FILResolveProbe Probe = nullptr;
 
 // A candidate built from parts, bounded: one that would not fit is never tried.
 struct Path {
-  char s[FIL_DISK_PATH_MAX] = {};
+  char s[FIL_DISK_PATH_MAX];
   size_t n = 0;
   size_t cap;
   bool over = false;
-  explicit Path(size_t limit) : cap(limit) {}
+  explicit Path(size_t limit) : cap(limit) { s[0] = '\0'; }
   Path& operator+=(const char* part) {
     size_t k = std::strlen(part);
     if (over || n + k >= cap) {
@@ -82,8 +82,8 @@ bool splitName(const char* name, NameParts& parts) {
 
 struct Resolver {
   uint32_t flags;
-  char last[FIL_DISK_PATH_MAX] = {};
-  char found[FIL_DISK_PATH_MAX] = {};
+  char last[FIL_DISK_PATH_MAX] = "";
+  char found[FIL_DISK_PATH_MAX] = "";
   uint32_t foundFlags = 0;
 
   // Tests one candidate: rel as a resource, or root "\" disk as a disk path. Records the disk form as the

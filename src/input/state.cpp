@@ -5,6 +5,7 @@
 
 #include "input/cursor.h"
 #include "input/devices.h"
+#include "message/textslot.h"
 #include "platform/clock.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -63,10 +64,10 @@ uint32_t buttonsIn(const uint8_t* codes) {
 bool down(uint8_t code) { return DILkeys.current[code] != 0; }
 
 void skipKeys() {
-  if (!DILhook.skipKeys || !DILhook.updateSkipMode) return;
-  DILSkipKeys k{};
-  if (!DILhook.skipKeys(&k)) return;
-  k.reg280 = SCRgetReg(280);
+  if (!DILhook.updateSkipMode) return;
+  const MsgKeyMapRec& m = MsgKeyMap;
+  bool free = !(MsgHideState.cursorHide & 0xFF00) && !MsgHideState.hidden;
+  DILSkipKeys k{m.skipToggle, m.skipStop, m.autoToggle, m.autoStop, m.enable, free, SCRgetReg(280)};
   uint32_t value = 0;
   int32_t op = 0;
   if (DILskipKeyRule(EngineMode, k, DILstate.held, DILstate.released, &value, &op))

@@ -36,18 +36,16 @@ struct RepeatTiming {
 };
 extern RepeatTiming DILrepeat, DILslowRepeat;
 
-// The message settings the skip and automatic-mode keys read.
+// What the skip and automatic-mode keys read: the message key map and hide state, register 280.
 struct DILSkipKeys {
   uint32_t skipToggle, skipStop, autoToggle, autoStop;
   uint32_t enable;  // 0x04 skip toggle, 0x08 skip stop, 0x40 auto toggle, 0x80 auto stop
   int32_t free;     // page waits not held and the message window shown
-  int32_t reg280;   // skip stops are off while it is non-zero (register 280; filled here)
+  int32_t reg280;   // skip stops are off while it is non-zero
 };
 
 // What higher modules provide; a null hook leaves its step out.
 struct DILHooks {
-  // Message key map and hide state for the skip keys (1 filled).
-  int (*skipKeys)(DILSkipKeys* out) = nullptr;
   // The one writer of EngineMode's skip bits (value, op: 1 or, 2 clear, else assign).
   void (*updateSkipMode)(uint32_t value, int32_t op) = nullptr;
   // The shell's FullScreen flag.

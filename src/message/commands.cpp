@@ -6,6 +6,8 @@
 #include <climits>
 #include <iterator>
 
+#include "display/image.h"
+#include "input/state.h"
 #include "message/draw.h"
 #include "message/font.h"
 #include "message/hooks.h"
@@ -255,12 +257,31 @@ void MSGbindCommands() {
   SCRbind("MsgVoice", SCRcomMsgVoice);
 }
 
+namespace {
+
+uint32_t* inputWord(int which) {
+  uint32_t* words[MsgInCount] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
+                                 &DILstate.slowRepeat};
+  return which >= 0 && which < MsgInCount ? words[which] : nullptr;
+}
+
+int skipKeys(DILSkipKeys* k) {
+  *k = {MsgKeyMap.skipToggle, MsgKeyMap.skipStop, MsgKeyMap.autoToggle, MsgKeyMap.autoStop, MsgKeyMap.enable,
+        !MsgHideState.hidden && !(MsgHideState.cursorHide & 0xFF00), SCRgetReg(280)};
+  return 1;
+}
+
+}  // namespace
+
 void MSGinit() {
   // The statement loop hands message blocks to the processor; the script system builds the fonts.
   ScrHook.msgStep = MSGstepText;
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
   CELHook.printToSurface = MSGprintToSurface;
+  DILhook.skipKeys = skipKeys;
+  MsgHook.inputWord = inputWord;
+  MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }
 
 void MSGreset() {

@@ -33,7 +33,7 @@ int IMEdetach() { return 1; }
 int IMEapplyPolicy() { return 1; }
 int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
-// ---- sound and movies
+// ---- movies
 uint32_t MovieClosingFlag = 0;
 int MOVinit() { return 1; }
 int MOVclose(int32_t) { return 0; }

@@ -7,10 +7,11 @@
 
 #include "shell/report.h"
 #include "sound/names.h"
+#include "sound/resource.h"
 
 SoundSlot DSLSlotTable[DSL_SLOTS];
 DslWaveFormat DSLPrimaryFormat;
-DslLoader DSLload = nullptr;
+DslLoader DSLload = SNDloadResource;
 
 namespace {
 

@@ -36,7 +36,7 @@ struct DslWaveFormat {
 extern SoundSlot DSLSlotTable[DSL_SLOTS];
 extern DslWaveFormat DSLPrimaryFormat;
 
-// Reads a whole resource (packs, then loose file); set by start-up, replaced by tests.
+// Reads a whole resource (packs, then loose file): the file layer unless a test replaces it.
 using DslLoader = int (*)(const char* name, std::vector<uint8_t>& out);
 extern DslLoader DSLload;
 

@@ -1,5 +1,6 @@
 // Devices to code arrays: wheel, focus, fallbacks, joysticks and the clip rectangle.
 #include "input_fixture.h"
+#include "platform/events.h"
 #include "platform/headless/input_script.h"
 
 namespace {
@@ -122,6 +123,35 @@ TEST_F(InputTest, WarpedPointerIsReportedEvenWhenTheDesktopKeepsIt) {
   frame();
   EXPECT_EQ(DILstate.mouseX, 123);
   EXPECT_EQ(DILstate.mouseY, 45);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, ScriptedMovesClicksAndWheelGoThroughTheEventQueue) {
+  PLTeventsReset();
+  PLTScriptedInput script[] = {
+      {1, PLT_IN_MOVE, 640, 480, 0},
+      {2, PLT_IN_BUTTON_DOWN, PLT_MOUSE_RIGHT, 0, 0},
+      {2, PLT_IN_BUTTON_UP, PLT_MOUSE_RIGHT, 0, 0},
+      {3, PLT_IN_WHEEL, -120, 0, 0},
+      {4, PLT_IN_MOVE, 900, 10, 0},
+  };
+  PLTinputScript(script, 5);
+  struct Expect {
+    int32_t x;
+    uint32_t pressed, held;
+  } expect[] = {{640, 0, 0}, {640, 0x20220, 0x20220}, {640, 0, 0x80000000u}, {900, 0, 0}};
+  for (uint32_t tick = 1; tick <= 4; tick++) {
+    PLTinputScriptAdvance(tick);
+    const InputState& s = frame();
+    EXPECT_EQ(s.mouseX, expect[tick - 1].x) << tick;
+    EXPECT_EQ(s.rawPressed, expect[tick - 1].pressed) << tick;
+    EXPECT_EQ(s.rawHeld, expect[tick - 1].held) << tick;
+  }
+  EXPECT_FALSE(PLTinputScriptPending());
+  PLTeventsReset();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "message/textslot.h"
+#include "script/interp.h"
 
 namespace {
 
@@ -157,6 +159,29 @@ TEST_F(InputTest, KeyboardMouseMovesOnEveryRepeat) {
   EXPECT_EQ(xs[1], 36);
   EXPECT_EQ(xs[46], 36);
   EXPECT_EQ(xs[47], 72);
+}
+
+std::vector<std::pair<uint32_t, int32_t>> gSkipCalls;
+
+TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
+  MSGresetSlots();  // skip toggle 0x8000 (button 15: E), enable 0xCF
+  EngineMode = 0x3000000;
+  gSkipCalls.clear();
+  DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
+  hold({0x12});  // E
+  frame();
+  EXPECT_TRUE(gSkipCalls.empty());  // the toggle acts on release
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls, (std::vector<std::pair<uint32_t, int32_t>>{{0x10000, 1}}));
+  MsgHideState.hidden = 1;  // not while the message window is hidden
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls.size(), 1u);
+  EngineMode = 0;
+  MSGresetSlots();
 }
 
 TEST(SkipKeys, RulesInOrder) {

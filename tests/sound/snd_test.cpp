@@ -1,9 +1,11 @@
 #include <cstring>
 
 #include "ogg_util.h"
+#include "files/fileio.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "sound/resource.h"
 #include "sound/snd.h"
 #include "support/wav_writer.h"
 
@@ -248,4 +250,28 @@ TEST_F(SndTest, VoiceRecords) {
   EXPECT_EQ(SNDvoiceIsPlaying(-1), 1);
   EXPECT_EQ(SNDvoiceIsPlaying(1), 0);
   EXPECT_EQ(SNDvoiceIsPlaying(7), 0);
+}
+
+TEST_F(SndTest, LoadsThroughTheFileLayerByDefault) {
+  std::string dir = sndtest::tempPath("game");
+  std::string mk = "rm -rf " + dir + " && mkdir -p " + dir + "/Sound";
+  ASSERT_EQ(std::system(mk.c_str()), 0);
+  std::vector<uint8_t> wav = shortWav();
+  std::ofstream(dir + "/Sound/SEok.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+  std::vector<uint8_t> ogg = shortOgg();
+  std::ofstream(dir + "/Sound/bgm.ogg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+  FILreset();
+  FILsetProgramDir(dir.c_str());
+  SndHook = SndHooks{};
+  OggHost = OggHostHooks{};
+  DSLload = SNDloadResource;
+  EXPECT_EQ(SNDpcmPlay("SEok", 3, -1, -1, 100, 100), 3);
+  EXPECT_STREQ(PcmChannels[3].name, "Sound\\SEok.WAV");
+  EXPECT_TRUE(playing(3));
+  EXPECT_EQ(SNDbgmLoad("bgm", 4), 4);
+  EXPECT_STREQ(BgmState.name, "Sound\\bgm.ogg");
+  FILreset();
+  std::system(("rm -rf " + dir).c_str());
 }

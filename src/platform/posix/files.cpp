@@ -289,6 +289,7 @@ int PLTmapName(const char* root, const char* name, char* out, size_t cap) {
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs) {
   std::vector<std::string> parts;
   if (writeFault == PLT_FAULT_CREATE || !root || !*root || !splitName(name, parts)) return PLT_WRITE_CREATE;
+  if (writeFault == PLT_FAULT_DENIED && !makeDirs) return PLT_WRITE_DENIED;
   std::string dir = root;
   if (makeDirs && !makeRoot(dir)) return PLT_WRITE_DENIED;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
