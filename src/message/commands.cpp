@@ -265,12 +265,6 @@ uint32_t* inputWord(int which) {
   return which >= 0 && which < MsgInCount ? words[which] : nullptr;
 }
 
-int skipKeys(DILSkipKeys* k) {
-  *k = {MsgKeyMap.skipToggle, MsgKeyMap.skipStop, MsgKeyMap.autoToggle, MsgKeyMap.autoStop, MsgKeyMap.enable,
-        !MsgHideState.hidden && !(MsgHideState.cursorHide & 0xFF00), SCRgetReg(280)};
-  return 1;
-}
-
 }  // namespace
 
 void MSGinit() {
@@ -279,7 +273,6 @@ void MSGinit() {
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
   CELHook.printToSurface = MSGprintToSurface;
-  DILhook.skipKeys = skipKeys;
   MsgHook.inputWord = inputWord;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }
