@@ -64,12 +64,14 @@ TEST_F(BlitTest, ChannelArithmeticPlainAgainstLanes) {
       {"blend of tone with a key not met", 7, 3, 5, 128, 127, 0, 4, 3},
   };
   for (const Case& c : cases) {
-    for (bool lanes : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (lanes ? " lanes" : " plain"));
-      BltUseTable(lanes ? BltTableId::T32MMX : BltTableId::T32);
+    for (int variant = 0; variant < 4; ++variant) {
+      const bool lanes = variant & 1;
+      const uint32_t bits = variant & 2 ? 24 : 32;
+      SCOPED_TRACE(std::string(c.what) + (lanes ? " lanes " : " plain ") + std::to_string(bits));
+      BltUseTable(bits == 24 ? (lanes ? BltTableId::T24MMX : BltTableId::T24) : (lanes ? BltTableId::T32MMX : BltTableId::T32));
       DXGLreset();
-      Make(1, 1, 1, 32);
-      Make(2, 1, 1, 32);
+      Make(1, 1, 1, bits);
+      Make(2, 1, 1, bits);
       Put(1, 0, 0, Grey(c.s));
       Put(2, 0, 0, Grey(c.d));
       const int32_t S[4] = {c.S, c.S, c.S, 255}, D[4] = {c.D, c.D, c.D, 0}, A[4] = {c.A, c.A, c.A, 0};
