@@ -81,6 +81,7 @@ void APPwireModules() {
   CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden != 0); };
   CELHook.printToSurface = MSGprintToSurface;
   CELHook.noSmooth = [] { return MsgNoSmooth; };
+  APPwireScene();
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;

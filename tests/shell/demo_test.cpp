@@ -15,20 +15,17 @@ uint32_t Pixel(const std::vector<uint8_t>& frame, int x, int y) {
 
 TEST(Demo, ShowsItsPictureAndPlaysOn) {
   const std::string dir = MivoTempDir();
-  std::filesystem::copy_file(std::string(MIVO_SOURCE_DIR) + "/demo/system.vqs", dir + "/system.vqs");
+  std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", dir, std::filesystem::copy_options::recursive);
   MivoRunOptions o;
   o.ticks = 30;
   const MivoRun run = MivoRunHeadless(dir, o);
   EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
   EXPECT_EQ(run.ticks, 30);
   EXPECT_TRUE(run.boxes.empty());
-  EXPECT_GE(run.presents, 1);
-  // Later ticks change nothing, so they present nothing.
-  EXPECT_LT(run.presents, 30);
+  // The scene moves on every tick, so every tick presents.
+  EXPECT_EQ(run.presents, 30);
   ASSERT_EQ(run.lastFrame.size(), size_t{PLT_FRAME_W} * PLT_FRAME_H * 4);
-  EXPECT_EQ(Pixel(run.lastFrame, 10, 10), 0x203070u);
-  EXPECT_EQ(Pixel(run.lastFrame, 105, 300), 0xF0C040u);
-  EXPECT_EQ(Pixel(run.lastFrame, 400, 300), 0xC03020u);
+  EXPECT_EQ(Pixel(run.lastFrame, 10, 10), 0x152A7Au);  // the top of the sky
 }
 
 }  // namespace
