@@ -49,9 +49,11 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
       " && d=:$(cat display)"
       " && (env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
       Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & echo $! >mivo.pid)"
-      " && sleep 3"
-      " && xwd -root -silent -display $d >shot.xwd"
-      " && convert shot.xwd -depth 8 rgb:shot.rgb"
+      // Screenshots until the scene's sky shows at (200, 40): neither the white root nor a black frame.
+      " && for i in $(seq 100); do sleep 0.2;"
+      " xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb"
+      " && p=$(od -An -tx1 -j154200 -N3 shot.rgb | tr -d ' \\n')"
+      " && [ \"$p\" != ffffff ] && [ \"$p\" != 000000 ] && break; done"
       "; kill $(cat mivo.pid) 2>/dev/null; kill $(cat xvfb.pid) 2>/dev/null; true";
   std::ofstream(tmp / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -103,29 +104,43 @@ TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
   ASSERT_EQ(shots.at(60).size(), 800u * 600u * 4u);
   const std::vector<uint8_t>& frame = shots.at(60);
 
-  // A private display exactly the size of the window, so the window sits at its origin.
-  const std::string display = ":" + std::to_string(90 + getpid() % 50);
+  // A private display exactly the size of the window, so the window sits at its origin; Xvfb picks a free
+  // display number and writes it into the pipe.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
   const pid_t xvfb = fork();
   if (xvfb == 0) {
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
     _exit(127);
   }
+  close(fds[1]);
+  char number[16] = {};
+  const ssize_t got = read(fds[0], number, sizeof number - 1);
+  close(fds[0]);
+  ASSERT_GT(got, 0) << "Xvfb did not start";
+  const std::string display = ":" + std::to_string(std::atoi(number));
   const std::string game = DemoCopy();
   const pid_t child = fork();
   if (child == 0) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (FILE* log = std::freopen((game + "/mivo.log").c_str(), "w", stderr)) (void)log;
     execl(mivo.c_str(), mivo.c_str(), game.c_str(), nullptr);
     _exit(127);
   }
   // The scene moves, so compare the part of the picture that holds still: sky and hills between the suns,
-  // the figures and the message window. Screenshots are taken until the window shows it (or 30 tries).
+  // the figures and the message window. Screenshots are taken until the window shows it (or 60 tries).
   const std::string shot = BuildDir() + "/demo_xvfb.ppm";
   const std::string grab = "DISPLAY=" + display + " import -window root -depth 8 " + shot + " 2>/dev/null";
   int differ = -1;
-  for (int attempt = 0; attempt < 30 && differ != 0; ++attempt) {
+  int status = 0;
+  bool exited = false;
+  for (int attempt = 0; attempt < 60 && differ != 0 && !exited; ++attempt) {
     usleep(500 * 1000);
+    exited = waitpid(child, &status, WNOHANG) == child;
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
     if (std::system(grab.c_str()) != 0 || !ReadPpm(shot, &w, &h, &rgb) || w < 800 || h < 600) continue;
@@ -135,10 +150,15 @@ TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
         for (int c = 0; c < 3; ++c)
           if (rgb[(size_t(y) * w + x) * 3 + c] != frame[(size_t(y) * 800 + x) * 4 + 2 - c]) ++differ;
   }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  if (!exited) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
-  EXPECT_EQ(differ, 0) << "headless frame written to " << WritePpm(frame, "demo_headless_60");
+  std::ifstream log(game + "/mivo.log");
+  const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(exited) << "mivo ended early, status " << status << ": " << said;
+  EXPECT_EQ(differ, 0) << "headless frame written to " << WritePpm(frame, "demo_headless_60") << "; " << said;
 }
 }  // namespace
