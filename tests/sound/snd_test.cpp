@@ -275,3 +275,17 @@ TEST_F(SndTest, LoadsThroughTheFileLayerByDefault) {
   FILreset();
   std::system(("rm -rf " + dir).c_str());
 }
+
+TEST_F(SndTest, TheDemoSoundsPlay) {
+  FILreset();
+  FILsetProgramDir(MIVO_SOURCE_DIR "/demo");
+  SndHook = SndHooks{};
+  OggHost = OggHostHooks{};
+  DSLload = SNDloadResource;
+  EXPECT_EQ(SNDbgmPlay("bgm01", 0, 0, -1, 80, 80), 4);
+  EXPECT_TRUE(OGGisStreaming(0));
+  for (const char* se : {"SEclick", "SEok", "SEcancel", "SEcmove", "voice01"})
+    EXPECT_EQ(SNDpcmPlay(se, 5, -1, -1, 100, 100), 3) << se;
+  EXPECT_EQ(SNDbgmStop(0), 4);
+  FILreset();
+}
