@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
@@ -214,11 +215,16 @@ int PLTaudioCreate(const PLTAudioFormat& fmt, uint32_t bytes) {
     Buffer& b = g_buf[id];
     if (b.used) continue;
     b = Buffer{};
+    try {
+      b.data.assign(bytes, fmt.bits == 8 ? 0x80 : 0);
+    } catch (const std::bad_alloc&) {
+      b = Buffer{};
+      return -1;  // a size no memory holds (a hostile header) is a failed create, not a crash
+    }
     b.used = true;
     b.fmt = fmt;
     b.block = block;
     b.frames = bytes / block;
-    b.data.assign(bytes, fmt.bits == 8 ? 0x80 : 0);
     b.step = (uint64_t(fmt.rate) << 32) / g_rate;
     return id;
   }
