@@ -8,6 +8,7 @@
 #include "input/curfile.h"
 #include "input/devices.h"
 #include "input/state.h"
+#include "message/textslot.h"
 #include "platform/input.h"
 
 CursorStateRec CursorState;
@@ -90,6 +91,21 @@ int32_t makeShape(const char* path) {
 
 }  // namespace
 
+int CURreadDiskFile(const char* path, std::vector<uint8_t>* out) {
+  if (!out) return FILexists(path);
+  PLTFile* f = FILopenRead(path);
+  if (!f) return 0;
+  int64_t size = PLTfileSize(f);
+  // A cursor file is small; anything near this bound is no cursor.
+  bool ok = size >= 0 && size <= (64 << 20);
+  if (ok) {
+    out->resize(static_cast<size_t>(size));
+    ok = PLTread(f, out->data(), out->size()) == size;
+  }
+  PLTclose(f);
+  return ok ? 1 : 0;
+}
+
 const char* CURload(const char* name) {
   if (!name || !*name) {
     freeShape();
@@ -116,11 +132,13 @@ const char* CURload(const char* name) {
   return CursorState.path;
 }
 
+const char* CURcurrentPath() { return CursorState.path; }
+
 void CURupdate(int force) {
   // The desktop draws its own pointer over the window frame, so the frame-arrow state stays 0 here.
   int32_t frameArrow = 0;
-  int32_t hide = CURhook.cursorHide ? CURhook.cursorHide() : 0;
-  int hidden = CURhook.msgHidden ? CURhook.msgHidden() : 0;
+  int32_t hide = MsgHideState.cursorHide;
+  int hidden = MsgHideState.hidden;
   int32_t visible =
       CursorState.handle && (CursorState.shown || (CursorState.mode && !(hide & 0x101) && !hidden)) ? 1 : 0;
   if (!force && visible == CursorState.visible && frameArrow == CursorState.frameArrow) return;

@@ -6,11 +6,14 @@
 #include <climits>
 #include <iterator>
 
+#include "display/image.h"
+#include "input/state.h"
 #include "message/draw.h"
 #include "message/font.h"
 #include "message/hooks.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "scene/scene.h"
 #include "script/command.h"
 #include "script/hooks.h"
 #include "script/interp.h"
@@ -235,6 +238,7 @@ void SCRcomMsgVoice(ScrArgs& a) {
 }
 
 void MSGbindCommands() {
+  MSGinit();
   SCRbind("TSet", SCRcomTSet);
   SCRbind("MsgKeySet", SCRcomMsgKeySet);
   SCRbind("MsgKeySts", SCRcomMsgKeySts);
@@ -253,10 +257,24 @@ void MSGbindCommands() {
   SCRbind("MsgVoice", SCRcomMsgVoice);
 }
 
+namespace {
+
+uint32_t* inputWord(int which) {
+  uint32_t* words[MsgInCount] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
+                                 &DILstate.slowRepeat};
+  return which >= 0 && which < MsgInCount ? words[which] : nullptr;
+}
+
+}  // namespace
+
 void MSGinit() {
+  // The statement loop hands message blocks to the processor; the script system builds the fonts.
   ScrHook.msgStep = MSGstepText;
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
+  CELHook.printToSurface = MSGprintToSurface;
+  MsgHook.inputWord = inputWord;
+  MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }
 
 void MSGreset() {

@@ -25,7 +25,11 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
   static char stmt[SCR_STATEMENT_CAP];
   ScrResult = 0;
   *flags = 0;
-  for (;;) {
+  for (uint32_t count = 1;; ++count) {
+    if (ScrStatementLimit && count > ScrStatementLimit) {
+      *flags = SCR_R_YIELD;
+      return pc;
+    }
     if (!ScrRunning) {
       *flags = SCR_R_STOP;
       return pc;

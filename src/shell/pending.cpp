@@ -24,16 +24,9 @@ int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
 
 // ---- frame composition
-
-// ---- scene
-
-// ---- message
+uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
 
 // ---- input
-int DILinit(void*) { return 1; }
-int DILrecreate(void*) { return 1; }
-void DILbindCommands() {}
-const char* CURcurrentPath() { return ""; }
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
 int IMEdetach() { return 1; }

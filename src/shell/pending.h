@@ -27,6 +27,7 @@ void SAVbindCommands();
 #include "files/fileio.h"
 #include "files/fpk.h"
 #include "files/scramble.h"
+#include "input/commands.h"
 #include "input/cursor.h"
 #include "input/devices.h"
 #include "input/state.h"
@@ -43,17 +44,7 @@ void SAVbindCommands();
 #include "sound/oggchan.h"
 #include "sound/snd.h"
 
-// ---- frame composition (draw list, layers, software cursor)
-
-// ---- scene
-
-// ---- message text and fonts
-
-// ---- input devices, cursors and the input method
-int DILinit(void* window);
-int DILrecreate(void* window);
-void DILbindCommands();
-const char* CURcurrentPath();          // the loaded custom cursor file, "" when none
+// ---- the input method
 extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
 int IMEattach(void* window);
 int IMEdetach();

@@ -1,8 +1,11 @@
 // Cursor loading, its search, and the shape shown.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "input_fixture.h"
+#include "message/textslot.h"
 #include "support/cursor_files.h"
 
 namespace {
@@ -10,8 +13,6 @@ namespace {
 std::map<std::string, Bytes> gFiles;
 std::vector<std::string> gTried;
 int gAniFlag = 0;
-int32_t gHide = 0;
-int gHidden = 0;
 
 int fakeRead(const char* path, std::vector<uint8_t>* out) {
   if (!out) gTried.push_back(path);
@@ -30,16 +31,14 @@ class CursorTest : public InputTest {
     gFiles.clear();
     gTried.clear();
     gAniFlag = 0;
-    gHide = 0;
-    gHidden = 0;
+    MSGresetSlots();
     CURhook.readFile = fakeRead;
     CURhook.dataRoot = [] { return "Data"; };
     CURhook.aniFlag = [] { return gAniFlag; };
-    CURhook.cursorHide = [] { return gHide; };
-    CURhook.msgHidden = [] { return gHidden; };
   }
   void TearDown() override {
     CURhook = CURHooks{};
+    MSGresetSlots();
     InputTest::TearDown();
   }
 };
@@ -100,8 +99,8 @@ TEST_F(CursorTest, VisibilityFollowsShownFlagModeAndTheMessageWindow) {
   for (const Case& c : cases) {
     CursorState.mode = c.mode;
     CursorState.shown = c.shown;
-    gHide = c.hide;
-    gHidden = c.hidden;
+    MsgHideState.cursorHide = c.hide;
+    MsgHideState.hidden = c.hidden;
     CURupdate(0);
     EXPECT_EQ(PLTcursorShown(), c.visible ? CursorState.handle : PLT_CURSOR_NONE) << c.what;
   }
@@ -128,6 +127,28 @@ TEST_F(CursorTest, AnimatedCursorStepsByItsRates) {
     CURanimate(st.ms);
     EXPECT_EQ(PLTcursorFrameShown(), st.frame) << st.ms;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, CursorFilesAreReadFromTheGameFolder) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("mivo_cursor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir / "cursor");
+  Bytes file = curSimple(curPicture(8, 8, grey), 32, 0, 0);
+  std::ofstream(dir / "cursor" / "Hand.ovl", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                                       static_cast<std::streamsize>(file.size()));
+  std::string before = FILprogramDir();
+  FILsetProgramDir(dir.string().c_str());
+  FILsetSecondaryRoot("");
+  EXPECT_STREQ(CURload("hand"), "Cursor\\hand.OVL");  // names match the folder case-blind
+  EXPECT_GT(CursorState.handle, PLT_CURSOR_ARROW);
+  CURload("missing");
+  EXPECT_EQ(CursorState.handle, 0);
+  FILsetProgramDir(before.c_str());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "message/textslot.h"
+#include "script/interp.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST_F(InputTest, ModifierAndCancelRules) {
   };
   for (const Case& c : cases) {
     DILreset();
-    DILinit(0);
+    DILinit(nullptr);
     PLTinputMouseMove(10, 10);
     for (int32_t k : c.keys) PLTinputKey(k, 1);
     const InputState& s = frame();
@@ -134,7 +136,7 @@ TEST_F(InputTest, KeyboardMouseSteps) {
   };
   for (const Case& c : cases) {
     DILreset();
-    DILinit(0);
+    DILinit(nullptr);
     DILstate.keyMouse = 1;
     PLTinputMouseMove(c.x0, c.y0);
     for (int32_t k : c.keys) PLTinputKey(k, 1);
@@ -157,6 +159,29 @@ TEST_F(InputTest, KeyboardMouseMovesOnEveryRepeat) {
   EXPECT_EQ(xs[1], 36);
   EXPECT_EQ(xs[46], 36);
   EXPECT_EQ(xs[47], 72);
+}
+
+std::vector<std::pair<uint32_t, int32_t>> gSkipCalls;
+
+TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
+  MSGresetSlots();  // skip toggle 0x8000 (button 15: E), enable 0xCF
+  EngineMode = 0x3000000;
+  gSkipCalls.clear();
+  DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
+  hold({0x12});  // E
+  frame();
+  EXPECT_TRUE(gSkipCalls.empty());  // the toggle acts on release
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls, (std::vector<std::pair<uint32_t, int32_t>>{{0x10000, 1}}));
+  MsgHideState.hidden = 1;  // not while the message window is hidden
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls.size(), 1u);
+  EngineMode = 0;
+  MSGresetSlots();
 }
 
 TEST(SkipKeys, RulesInOrder) {

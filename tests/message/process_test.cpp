@@ -18,6 +18,7 @@
 #include "message/font.h"
 #include "message/hooks.h"
 #include "message/textslot.h"
+#include "scene/scene.h"
 #include "script/cache.h"
 #include "script/cell.h"
 #include "script/command.h"
@@ -59,6 +60,7 @@ const char* charString(int32_t c, int32_t s) {
   static std::map<std::pair<int32_t, int32_t>, std::string> texts;
   std::string& text = texts[{c, s}];
   if (c == 4) text = s == 0 ? "\x83\x5c\x83\x5f" : "";
+  else if (c == 6) text = s == 0 ? "x\x88\x9fy" : "";  // x亜y: 亜's trail byte 0x9F is also a lead-byte value
   else text = s < 2 ? "N" + std::to_string(c) + (s == 1 ? "r" : "") : "";
   return text.c_str();
 }
@@ -240,6 +242,7 @@ TEST_F(MessageTest, NameGetCopiesByCharacters) {
       {3, 2, "N3"},                       // shorter than the area: whole
       {4, 1, "\x83\x5c"},                 // ソダ in 4 bytes: 3 bytes fit, the lead of ダ is not kept
       {4, 0, "keep"},                     // a count below 1 writes nothing
+      {6, 1, "x\x88\x9f"},               // the cut is found by characters, not by the byte before it
   };
   for (const Case& c : cases) {
     SetUp();
@@ -533,6 +536,58 @@ TEST_F(MessageTest, TSetDefinesAndRedefines) {
   SCRstep();
   EXPECT_EQ(t[TsCurRow], 26);
   EXPECT_GE(TextSlots[1][TsCurRow], 24);
+}
+
+TEST_F(MessageTest, SPrintfDrawsThroughTheTextOutput) {
+  CELreset();
+  CELbindCommands();
+  MSGinit();
+  ASSERT_TRUE(DXGLcreateSurf(30, 120, 40, 0));
+  DXGLfillRect(30, nullptr, 0x102030);
+  Files["p.vqs"] = "SPrintf 30, 4, 4, 12, -1, -1, 15, 0, 0, 11, -1, \"%d/%s\", 42, 100\r\n";
+  SCRputRegText(100, 4, "ab", 2);
+  ASSERT_TRUE(SCRstartMain("p.vqs"));
+  SCRstep();
+  ASSERT_GE(Record.size(), 1u);
+  EXPECT_EQ(Record[0].text, "42/ab");
+  const uint8_t* p = DXGLlockSurf(30, 1);
+  int white = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) white += (p[y * DXGLgetSurf(30)->pitch + 4 * x + 2] > 0x80) ? 1 : 0;
+  EXPECT_GT(white, 0);
+  CELreset();
+}
+
+TEST_F(MessageTest, EraseKeepsTheFaceRectangle) {
+  struct Case {
+    const char* what;
+    int32_t effect, noSmooth;
+    int32_t keptX, keptY;  // a pixel outside the face rectangle that stays
+  } cases[] = {
+      {"plain layer: the whole source rectangle", 0, 0, -1, -1},
+      {"smoothed layer drawn 1:1: the top-left quarter", MsgEffectHalfAvg, 1, 300, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    CellTable[10]->extEffect = static_cast<uint32_t>(c.effect);
+    MsgSmoothWords[1] = c.noSmooth;
+    DXGLfillRect(100, nullptr, 0x111111);
+    run(TSet, "\\FaceInit(0,0,0,0,0,0,0,0,-1,-100,-1,-1,-1,-1,-1,-100,-1,-1,-1,-1,0,10,10,20,20)\\E");
+    auto at = [](int x, int y) {
+      uint32_t v;
+      std::memcpy(&v, DXGLlockSurf(100, 1) + y * DXGLgetSurf(100)->pitch + 4 * x, 4);
+      return v & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(5, 5), 0u);
+    EXPECT_EQ(at(15, 15), 0x111111u);  // inside the face rectangle
+    EXPECT_EQ(at(35, 35), 0u);
+    if (c.keptX >= 0) {
+      EXPECT_EQ(at(c.keptX, c.keptY), 0x111111u);
+    }
+    EXPECT_EQ(MsgExtents[0].left, 0);
+    EXPECT_EQ(MsgExtents[0].right, 0);
+  }
 }
 
 }  // namespace

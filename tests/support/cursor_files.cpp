@@ -15,7 +15,7 @@ void putU32(Bytes& b, uint32_t v) {
 }
 
 void putTag(Bytes& b, const char* tag) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));  // gcc 12 -O2 -fsanitize=thread misreads the range insert
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 CurPicture curPicture(int32_t w, int32_t h, uint32_t (*colour)(int32_t x, int32_t y)) {
