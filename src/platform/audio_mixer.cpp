@@ -95,8 +95,25 @@ inline uint64_t mixLoop(const uint8_t* data, int32_t* __restrict acc, uint32_t n
   return pos;
 }
 
+// A buffer at the device rate on a whole frame: plain copies at the gains, no interpolation.
+template <int CH, int BITS>
+void mixSameRate(const uint8_t* data, int32_t* __restrict acc, uint32_t n, uint32_t first, int32_t gl, int32_t gr) {
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t l, r;
+    sampleAt<CH, BITS>(data, first + i, &l, &r);
+    acc[2 * i] += (l * gl) >> 16;
+    acc[2 * i + 1] += (r * gr) >> 16;
+  }
+}
+
 template <int CH, int BITS>
 void mixRun(Buffer& b, int32_t* acc, uint32_t n, uint32_t next) {
+  if (b.step == (uint64_t(1) << 32) && uint32_t(b.pos) == 0 && b.gainL < 65536 + 1 && b.gainR < 65536 + 1) {
+    // n never runs past the end of the buffer (the caller stops there).
+    mixSameRate<CH, BITS>(b.data.data(), acc, n, uint32_t(b.pos >> 32), int32_t(b.gainL), int32_t(b.gainR));
+    b.pos += uint64_t(n) << 32;
+    return;
+  }
   const uint64_t lastSafe = b.frames >= 2 ? (uint64_t(b.frames - 1) << 32) - 1 : 0;
   uint32_t safe = 0;
   if (b.frames >= 2 && b.pos <= lastSafe) safe = uint32_t(std::min<uint64_t>(n, (lastSafe - b.pos) / b.step + 1));
