@@ -41,7 +41,6 @@ bool g_sdl = false;  // the open device is SDL's
 uint32_t g_headlessRate = 44100;
 uint32_t g_rate = 44100;
 std::vector<int32_t> g_acc;
-std::vector<int16_t> g_mixed;
 
 Buffer* lookup(int id) {
   if (id < 0 || id >= PLT_AUDIO_BUFFERS || !g_buf[id].used) return nullptr;
@@ -345,20 +344,4 @@ void PLTaudioSelectHeadless(int on, uint32_t rate) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_headless = on != 0;
   g_headlessRate = rate ? rate : 44100;
-}
-
-void PLTaudioAdvance(uint32_t frames, int keep) {
-  static thread_local std::vector<int16_t> out;
-  out.resize(size_t(frames) * 2);
-  PLTaudioMix(out.data(), frames);
-  if (!keep) return;
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_mixed.insert(g_mixed.end(), out.begin(), out.end());
-}
-
-const std::vector<int16_t>& PLTaudioMixed() { return g_mixed; }
-
-void PLTaudioClearMixed() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_mixed.clear();
 }
