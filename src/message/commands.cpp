@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "display/image.h"
+#include "input/cursor.h"
 #include "input/state.h"
 #include "message/draw.h"
 #include "message/font.h"
@@ -260,6 +261,18 @@ void MSGbindCommands() {
 
 namespace {
 
+uint32_t* inputWord(int which) {
+  uint32_t* words[MsgInCount] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
+                                 &DILstate.slowRepeat};
+  return which >= 0 && which < MsgInCount ? words[which] : nullptr;
+}
+
+int skipKeys(DILSkipKeys* k) {
+  *k = {MsgKeyMap.skipToggle, MsgKeyMap.skipStop, MsgKeyMap.autoToggle, MsgKeyMap.autoStop, MsgKeyMap.enable,
+        !MsgHideState.hidden && !(MsgHideState.cursorHide & 0xFF00), SCRgetReg(280)};
+  return 1;
+}
+
 }  // namespace
 
 void MSGinit() {
@@ -272,6 +285,10 @@ void MSGinit() {
   // the name-plate word.
   MsgHook.charString = [](int32_t c, int32_t s) -> const char* { return VoiceCharTable[c].strings[s]; };
   MsgHook.charPlateWord = [](int32_t c) { return VoiceCharTable[c].numbers[1]; };
+  DILhook.skipKeys = skipKeys;
+  CURhook.cursorHide = [] { return MsgHideState.cursorHide; };
+  CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden); };
+  MsgHook.inputWord = inputWord;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }
 

@@ -100,6 +100,14 @@ void drainRing() {
   }
 }
 
+int32_t stickOf(SDL_JoystickID id) {
+  for (int32_t i = 0; i < PLT_JOY_MAX; i++)
+    if (g.joy[i].sdl && SDL_JoystickInstanceID(g.joy[i].sdl) == id) return i;
+  return -1;
+}
+
+uint32_t axisValue(int16_t v) { return static_cast<uint32_t>(v + 32768); }
+
 // Joystick events as SDL queues them. SDL may report device changes from a thread of its own, so they
 // wait here under the lock until the main thread takes them.
 struct JoyStaging {
@@ -116,9 +124,6 @@ int watchJoysticks(void*, SDL_Event* e) {
   }
   return 1;
 }
-
-int32_t stickOf(SDL_JoystickID id);
-uint32_t axisValue(int16_t v);
 
 void takeJoyEvents() {
   std::vector<SDL_Event> events;
@@ -138,14 +143,6 @@ void takeJoyEvents() {
     }
   }
 }
-
-int32_t stickOf(SDL_JoystickID id) {
-  for (int32_t i = 0; i < PLT_JOY_MAX; i++)
-    if (g.joy[i].sdl && SDL_JoystickInstanceID(g.joy[i].sdl) == id) return i;
-  return -1;
-}
-
-uint32_t axisValue(int16_t v) { return static_cast<uint32_t>(v + 32768); }
 
 void closeSticks() {
   for (Joystick& j : g.joy) {
@@ -210,8 +207,25 @@ void applyCursor() {
 
 }  // namespace
 
+namespace {
+
+// Devices back to nothing held and nothing pending; the pointer shapes stay.
+void resetDevices() {
+  PLTEvent stale[64];
+  while (PLTinputRead(stale, 64) > 0) {
+  }
+  closeSticks();
+  std::memset(g.keys, 0, sizeof g.keys);
+  g.keyEvents.clear();
+  g.mouse = PLTMouseRead{};
+  PLTmouseState(&g.mouse.x, &g.mouse.y);
+  g.focused = g.acquired = 1;
+}
+
+}  // namespace
+
 void PLTinputInit() {
-  PLTinputReset();
+  resetDevices();
   // Joysticks are opened only with a real window: tests never see the machine's devices.
   if (!videoUp() || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
   if (!gStage.watching) SDL_AddEventWatch(watchJoysticks, nullptr);
@@ -224,21 +238,14 @@ void PLTinputShutdown() {
   gStage.watching = false;
   gStage.events.clear();
   closeSticks();
-  for (CursorShape& c : g.cursors) freeShape(c);
-  if (g.arrow) SDL_FreeCursor(g.arrow);
-  g.arrow = nullptr;
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 void PLTinputReset() {
-  PLTEvent stale[64];
-  while (PLTinputRead(stale, 64) > 0) {
-  }
-  closeSticks();
+  resetDevices();
   for (CursorShape& c : g.cursors) freeShape(c);
-  InputCore fresh;
-  fresh.arrow = g.arrow;
-  g = std::move(fresh);
+  g.cursorShown = PLT_CURSOR_ARROW;
+  g.cursorStep = g.cursorTiming = 0;
 }
 
 int PLTinputAcquire(int on) {
@@ -249,7 +256,6 @@ int PLTinputAcquire(int on) {
 }
 
 int PLTinputAcquired() { return g.acquired; }
-int PLTinputFocused() { return g.focused; }
 
 int PLTkeyboardRead(uint8_t state[PLT_KEY_COUNT], PLTKeyEvent* events, int32_t cap, int32_t* count) {
   drainRing();
@@ -296,12 +302,6 @@ void PLTjoyReopen() {
   }
   closeSticks();
   openSdlSticks();
-}
-
-int32_t PLTjoyCount() {
-  int32_t n = 0;
-  for (const Joystick& j : g.joy) n += j.present;
-  return n;
 }
 
 int PLTjoyRead(int32_t stick, PLTJoyRead* state, PLTJoyEvent* events, int32_t cap, int32_t* count) {
