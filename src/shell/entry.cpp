@@ -39,11 +39,24 @@ void ReadGlobalSettings() {
   MsgSmoothWords[1] = RegArea[9] == 0 ? 1 : 0;
   RegArea[8] = SAVgetGblValue(8);
   FontKindSetting[1] = RegArea[8];
-  InputSwitches = {1, 1, 1};
+  InputSwitches[0] = InputSwitches[1] = InputSwitches[2] = 1;
   RegArea[11] = 0;
 }
 
 }  // namespace
+
+uint32_t PackCount = 0;
+
+// The packs in mount order: a name in a later AD pack is found before the same name in an earlier one,
+// and every AD pack before the five main packs. Missing packs fill no slot.
+void APPmountPacks() {
+  static const char* const packs[] = {"Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk",
+                                      "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk", "Mivo_AD2.fpk",
+                                      "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk",
+                                      "Mivo_Voc.fpk", "Mivo_Bgm.fpk"};
+  PackCount = 0;
+  for (const char* pack : packs) PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int32_t>(PackCount)));
+}
 
 int APPinitSysInfo(const char* gameDir) {
   OsVersionCode = 0x30301;  // the NT family: readers only ask for it
@@ -59,8 +72,10 @@ int APPinitSysInfo(const char* gameDir) {
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
-  FILinitScrambleKeys();
-  FPKmountGamePacks();
+  FILsetPackKeyMode(FIL_KEY_GIVEN);
+  FILmakePackKey(FILstartupKeyValue);
+  FILsetSaveKeyMode(FIL_KEY_CLOCK);
+  APPmountPacks();
   APPinfoDefaults();
   ClientWidth = 800;
   ClientHeight = 600;
