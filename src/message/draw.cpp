@@ -370,8 +370,8 @@ int MSGformat(char* out, int cap, const char* format, const int32_t* values, int
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (*p == '-' || *p == '#' || *p == '0') spec += *p++;
+    std::string conversion = "%";
+    while (*p == '-' || *p == '#' || *p == '0') conversion += *p++;
     int width = 0, prec = -1;
     while (*p >= '0' && *p <= '9') width = std::min(width * 10 + (*p++ - '0'), 999);
     if (*p == '.') {
@@ -386,18 +386,21 @@ int MSGformat(char* out, int cap, const char* format, const int32_t* values, int
       continue;
     }
     ++p;
-    if (width) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
-    spec += conv;
+    if (width) conversion += std::to_string(width);
+    if (prec >= 0) conversion += "." + std::to_string(prec);
+    conversion += conv;
     int32_t v = used < 16 && used < valueCount ? values[used] : 0;
     bool have = used < 16 && used < valueCount;
     ++used;
     char piece[2048];
     int k;
-    if (conv == 's') k = std::snprintf(piece, sizeof piece, spec.c_str(), have ? regText(v) : "");
-    else if (conv == 'u') k = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<unsigned>(v));
-    else if (conv == 'x' || conv == 'X') k = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<unsigned>(v));
-    else k = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<int>(v));
+    const char* f = conversion.c_str();
+    if (conv == 's')
+      k = std::snprintf(piece, sizeof piece, f, have ? regText(v) : "");
+    else if (conv == 'u' || conv == 'x' || conv == 'X')
+      k = std::snprintf(piece, sizeof piece, f, static_cast<unsigned>(v));
+    else
+      k = std::snprintf(piece, sizeof piece, f, static_cast<int>(v));
     len = convAppend(out, cap, len, piece, std::clamp(k, 0, static_cast<int>(sizeof piece) - 1));
   }
   out[len] = 0;
