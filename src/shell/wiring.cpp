@@ -54,6 +54,40 @@ int LoadInto(const char* name, std::vector<Byte>* out) {
   return 1;
 }
 
+uint32_t* InputWord(int which) {
+  uint32_t* const words[] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
+                             &DILstate.slowRepeat};
+  return which >= 0 && which < 5 ? words[which] : nullptr;
+}
+
+// The first text slot waiting for its page key shows the page cursor, unless page cursors or the message
+// window are hidden.
+int PageCursor(int32_t* kindWord, int32_t* x, int32_t* y) {
+  if ((MsgHideState.cursorHide >> 8 & 0xFF) || MsgHideState.hidden) return 0;
+  for (const TextSlot& t : TextSlots) {
+    if (!t[TsPageWait]) continue;
+    *kindWord = t[TsCursorKind];
+    *x = t[TsCursorX];
+    *y = t[TsCursorY];
+    return 1;
+  }
+  return 0;
+}
+
+// The software mouse cursor is drawn when no custom cursor is loaded and the system shows none.
+int MouseCursor(int32_t* x, int32_t* y) {
+  if (CursorState.handle) {
+    CURupdate(0);
+    return 0;
+  }
+  const bool wanted =
+      CursorState.shown || (CursorState.mode && !(MsgHideState.cursorHide & 0xFF) && !MsgHideState.hidden);
+  if (CursorState.visible || !wanted) return 0;
+  *x = DILstate.mouseX;
+  *y = DILstate.mouseY;
+  return 1;
+}
+
 }  // namespace
 
 void APPwireModules() {
@@ -81,6 +115,9 @@ void APPwireModules() {
   CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden != 0); };
   CELHook.printToSurface = MSGprintToSurface;
   CELHook.noSmooth = [] { return MsgNoSmooth; };
+  MsgHook.inputWord = InputWord;
+  APPComposeHook.pageCursor = PageCursor;
+  APPComposeHook.mouseCursor = MouseCursor;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
