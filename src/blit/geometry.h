@@ -43,6 +43,20 @@ inline bool ClipPair(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstCli
   return DXGLclipRect(&dr, &sr, &sb) && DXGLclipRect(&sr, &dr, &db);
 }
 
+// The platform's copy of the clipped rectangle, keyed unless key is PLT_NO_KEY (slots 0 and 1).
+inline int32_t PlatformCopy(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, SurfId src,
+                            const DXGLRect* srcRect, const DXGLRect* srcClip, uint32_t key) {
+  DXGLRect dr, sr;
+  if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
+  DXGLSurf* s = DXGLgetSurf(src);
+  DXGLSurf* d = DXGLgetSurf(dst);
+  if (!s || !d || !s->surface || !d->surface) return 1;
+  DXGLlockSurf(src, 0);
+  DXGLlockSurf(dst, 0);
+  PLTsurfCopy(d->surface, dr.left, dr.top, s->surface, &sr, key);
+  return 1;
+}
+
 // The Direct3D quad hand-off of tone, blend and the zooms with them. No device is ever made, so the quad
 // path is not built; the test stays so that the conditions read as they are meant.
 inline bool HandsOff(SurfId dst, SurfId src, const int32_t* srcFactors, bool keyed) {

@@ -164,6 +164,10 @@ inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& ctx) {
 #if defined(__SSE2__)
   if constexpr (F::Simd) {
     const Vec v = MakeVec(c);
+    for (; i + 8 <= n; i += 8) {  // two groups in flight hide the multiply latency
+      Pixel4<F, op>(d + i * F::Bpp, s + i * F::Bpp, v);
+      Pixel4<F, op>(d + (i + 4) * F::Bpp, s + (i + 4) * F::Bpp, v);
+    }
     for (; i + 4 <= n; i += 4) Pixel4<F, op>(d + i * F::Bpp, s + i * F::Bpp, v);
   }
 #endif

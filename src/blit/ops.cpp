@@ -16,15 +16,7 @@ namespace {
 template <class F>
 int32_t Key(BLT_ARGS) {
   if (DXGLFormatDiff) return Unscaled<F, Op::Key>(dst, dstRect, dstClip, dstFactors, src, srcRect, srcClip, srcFactors, add, key);
-  DXGLRect dr, sr;
-  if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  DXGLSurf* s = DXGLgetSurf(src);
-  DXGLSurf* d = DXGLgetSurf(dst);
-  if (!s || !d || !s->surface || !d->surface) return 1;
-  DXGLlockSurf(src, 0);
-  DXGLlockSurf(dst, 0);
-  PLTsurfCopy(d->surface, dr.left, dr.top, s->surface, &sr, key);
-  return 1;
+  return PlatformCopy(dst, dstRect, dstClip, src, srcRect, srcClip, key);
 }
 
 // Slots 2 to 7. Only the lane 32-bit family hands them to the quad path.

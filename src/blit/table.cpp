@@ -15,15 +15,7 @@ int32_t BltNull(SurfId, const DXGLRect*, const DXGLRect*, const int32_t*, SurfId
 int32_t BltFastCopy(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, const int32_t*, SurfId src,
                     const DXGLRect* srcRect, const DXGLRect* srcClip, const int32_t*, int32_t, int32_t, int32_t,
                     const int32_t*, const int32_t*, int32_t, uint32_t) {
-  DXGLRect dr, sr;
-  if (!blit::ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  DXGLSurf* s = DXGLgetSurf(src);
-  DXGLSurf* d = DXGLgetSurf(dst);
-  if (!s || !d || !s->surface || !d->surface) return 1;
-  DXGLlockSurf(src, 0);
-  DXGLlockSurf(dst, 0);
-  PLTsurfCopy(d->surface, dr.left, dr.top, s->surface, &sr, PLT_NO_KEY);
-  return 1;
+  return blit::PlatformCopy(dst, dstRect, dstClip, src, srcRect, srcClip, PLT_NO_KEY);
 }
 
 namespace {
@@ -36,8 +28,12 @@ constexpr BltFunc C = BltFastCopy;
       BltZoom##f, BltZoomKey##f, BltZoomBlend##f, BltZoomBlendKey##f, BltZoomTone##f, BltZoomToneKey##f,         \
       BltZoomBlend##f, BltZoomBlendKey##f
 #define MIVO_UNASSIGNED_16 C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C
-// Slots 32 to 55: the effects; until they are built each stands in as the copy.
-#define MIVO_EFFECTS_32_55 MIVO_UNASSIGNED_16, C, C, C, C, C, C, C, C
+// Slots 32 to 55, the effects; until each is built it stands in as the copy: 32 fill, 33 wave, 34 alpha map,
+// 35 rotate, 36 and 37 coordinate maps, 38 band, 39 band list, 40 and 41 planes, 42 to 48 unassigned,
+// 49 half average, 50 scatter, 51 palette map, 52 mosaic, 53 mesh, 54 raster, 55 smear.
+#define MIVO_EFFECTS_32_55                                                                \
+  C, C, C, C, C, C, C, C, /* 32-39 */ C, C, C, C, C, C, C, C, /* 40-47 */ C, C, C, C, C, C, \
+      C, C /* 48-55 */
 
 template <size_t N>
 constexpr std::array<BltFunc, N> AllNull() {
@@ -50,7 +46,7 @@ constexpr std::array<BltFunc, 53> kTable16 = AllNull<53>();
 constexpr std::array<BltFunc, 56> kTable24 = {MIVO_SLOTS_0_15(24), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
 constexpr std::array<BltFunc, 56> kTable32 = {MIVO_SLOTS_0_15(32), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
 constexpr std::array<BltFunc, 56> kTable24M = {MIVO_SLOTS_0_15(24M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
-// 56 refraction and 66 rule mask stand in as the copy too, like the unassigned 57 to 65 and 67 to 71.
+// Slots 56 to 71: 56 refraction and 66 rule mask stand in as the copy too, like the unassigned others.
 constexpr std::array<BltFunc, 72> kTable32M = {MIVO_SLOTS_0_15(32M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55,
                                                MIVO_UNASSIGNED_16};
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/d3d.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
 #include "platform/desktop.h"
@@ -212,11 +213,16 @@ int D3DGLrestoreSurfaces() {
   return 1;
 }
 
+int D3DGLrestart(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags) {
+  DXGLRestarting = 1;
+  const int ok = D3DGLcreate(window, width, height, bits, flags);
+  DXGLRestarting = 0;
+  return ok;
+}
+
 int D3DGLreset(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags) {
   D3DGLsaveSurfaces();
-  DXGLRestarting = 1;
-  D3DGLcreate(window, width, height, bits, flags);
-  DXGLRestarting = 0;
+  D3DGLrestart(window, width, height, bits, flags);
   D3DGLrestoreSurfaces();
   return 1;
 }
@@ -230,4 +236,5 @@ void DXGLreset() {
   DXGLFormatDiff = DXGLRestarting = NoDrawFlag = 0;
   ScreenOffset = {};
   DXGLresetLog();
+  D3DGLresetCamera();
 }

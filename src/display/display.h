@@ -63,6 +63,8 @@ int DXGLfindMode(int32_t width, int32_t height, int32_t bits);  // index or -2
 // Park every surface, reopen the display with new flags, unpark (the window/full-screen switch).
 int D3DGLsaveSurfaces();
 int D3DGLrestoreSurfaces();
+// Reopens the display during a switch, surface records kept.
+int D3DGLrestart(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags);
 int D3DGLreset(void* window, int32_t width, int32_t height, int32_t bits, uint32_t flags);
 
 // There is never a 3D device here: the quad path stays out and the blitters never hand off to it.

@@ -6,9 +6,27 @@
 
 #include "display/display.h"
 #include "display/rebuild_log.h"
+#include "files/fileio.h"
+#include "files/resolve.h"
 #include "shell/report.h"
 
-DXGLFileHooks DXGLfiles;
+namespace {
+
+int ResolveGraph(char* out, size_t outSize, const char* name) {
+  return FILresolvePath(out, static_cast<uint32_t>(outSize), nullptr, name, "Graph", FIL_RESOLVE_DEFAULT);
+}
+uint8_t* LoadWhole(const char* path, size_t* size) {
+  uint32_t n = 0;
+  uint8_t* data = FILload(path, &n, 0, 0);
+  *size = n;
+  return data;
+}
+void FreeData(uint8_t* data) { FILfree(data); }
+
+}  // namespace
+
+const DXGLFileHooks DXGLfileLayer = {ResolveGraph, LoadWhole, FreeData};
+DXGLFileHooks DXGLfiles = DXGLfileLayer;
 
 namespace {
 

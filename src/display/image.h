@@ -6,12 +6,14 @@
 #include "display/surface.h"
 
 // The file layer as the loaders use it: resolve a name of kind "Graph", load a path whole, free the data.
+// They start as the file layer's own calls; tests may serve pictures from memory instead.
 struct DXGLFileHooks {
   int (*resolve)(char* out, size_t outSize, const char* name);
   uint8_t* (*load)(const char* path, size_t* size);
   void (*release)(uint8_t* data);
 };
 extern DXGLFileHooks DXGLfiles;
+extern const DXGLFileHooks DXGLfileLayer;
 
 // The bitmap header fields the loaders use, after validation.
 struct DXGLBmpInfo {

@@ -2,6 +2,7 @@
 #include "display/surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -104,14 +105,21 @@ int DXGLfillRect(SurfId id, const DXGLRect* rect, uint32_t colour) {
   return PLTsurfFill(r->surface, rect, colour);
 }
 
+namespace {
+// An edge of A moved by the distance its partner in B moved; far-out script positions saturate.
+int32_t Moved(int32_t edge, int64_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(edge + by, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 int DXGLclipRect(DXGLRect* a, DXGLRect* b, const DXGLRect* bound) {
   DXGLRect frame{0, 0, 800, 600};
   if (const DXGLSurf* f = DXGLSurfTable[SurfFrame]) frame = Bounds(f);
   const DXGLRect& c = bound ? *bound : frame;
-  if (b->left < c.left) { a->left += c.left - b->left; b->left = c.left; }
-  if (b->top < c.top) { a->top += c.top - b->top; b->top = c.top; }
-  if (b->right > c.right) { a->right -= b->right - c.right; b->right = c.right; }
-  if (b->bottom > c.bottom) { a->bottom -= b->bottom - c.bottom; b->bottom = c.bottom; }
+  if (b->left < c.left) { a->left = Moved(a->left, int64_t{c.left} - b->left); b->left = c.left; }
+  if (b->top < c.top) { a->top = Moved(a->top, int64_t{c.top} - b->top); b->top = c.top; }
+  if (b->right > c.right) { a->right = Moved(a->right, int64_t{c.right} - b->right); b->right = c.right; }
+  if (b->bottom > c.bottom) { a->bottom = Moved(a->bottom, int64_t{c.bottom} - b->bottom); b->bottom = c.bottom; }
   return b->right > b->left && b->bottom > b->top;
 }
 

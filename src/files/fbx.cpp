@@ -39,7 +39,11 @@ struct Decoder {
   }
   bool match(uint32_t n, uint32_t distance) {
     if (n > c.size - c.written || distance > c.written) return false;
-    FBXcopyMatch(c.out + c.written, c.out + c.written - distance, n);
+    uint8_t* dst = c.out + c.written;
+    if (distance >= n)
+      std::memcpy(dst, dst - distance, n);  // no overlap: the same bytes as the forward copy
+    else
+      FBXcopyMatch(dst, dst - distance, n);
     c.written += n;
     return true;
   }
@@ -113,21 +117,20 @@ int FBXunpack(uint8_t* out, size_t capacity, const uint8_t* data, size_t length)
   return 1;
 }
 
-namespace {
-
-// The member whole (unscrambled), checked to be FBX of a size it could hold; null with FileError set.
-uint8_t* loadPacked(const char* name, uint32_t* packedSize, uint32_t* size) {
-  uint8_t* packed = FILreadResource(name, nullptr, 0, packedSize, 0, 0);
-  if (!packed) return nullptr;
-  uint64_t bound = uint64_t{*packedSize} * FBX_MAX_RATIO;
-  *size = FBXgetSize(packed, *packedSize);
-  if (!FBXisFbx(packed, *packedSize) || *size > FBX_MAX_SIZE || *size > bound) {
-    FILfree(packed);
-    FileError = FIL_ERR_NOT_FBX;
+uint8_t* FBXunpackAlloc(const uint8_t* data, size_t length, uint32_t* size) {
+  uint32_t unpacked = FBXgetSize(data, length);
+  if (!FBXisFbx(data, length) || unpacked > FBX_MAX_SIZE || unpacked > uint64_t{length} * FBX_MAX_RATIO)
+    return nullptr;
+  auto* out = static_cast<uint8_t*>(std::calloc(std::max<uint32_t>(unpacked, 1), 1));
+  if (!out || !FBXunpack(out, unpacked, data, length)) {
+    std::free(out);
     return nullptr;
   }
-  return packed;
+  *size = unpacked;
+  return out;
 }
+
+namespace {
 
 uint32_t takeRange(uint8_t* data, uint32_t total, uint32_t offset, uint32_t length) {
   uint32_t start = std::min(offset, total);
@@ -140,14 +143,12 @@ uint32_t takeRange(uint8_t* data, uint32_t total, uint32_t offset, uint32_t leng
 
 uint8_t* FBXload(const char* name, uint32_t* size, uint32_t offset, uint32_t length) {
   FileError = FIL_ERR_NONE;
-  uint32_t packedSize, unpacked;
-  uint8_t* packed = loadPacked(name, &packedSize, &unpacked);
+  uint32_t packedSize, unpacked = 0;
+  uint8_t* packed = FILreadResource(name, nullptr, 0, &packedSize, 0, 0);
   if (!packed) return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(std::calloc(std::max<uint32_t>(unpacked, 1), 1));
-  bool ok = out && FBXunpack(out, unpacked, packed, packedSize);
+  uint8_t* out = FBXunpackAlloc(packed, packedSize, &unpacked);
   FILfree(packed);
-  if (!ok) {
-    std::free(out);
+  if (!out) {
     FileError = FIL_ERR_NOT_FBX;
     return nullptr;
   }
@@ -159,10 +160,11 @@ uint8_t* FBXload(const char* name, uint32_t* size, uint32_t offset, uint32_t len
 void FBXreadInto(const char* name, void* buffer, uint32_t capacity, uint32_t* size, uint32_t offset,
                  uint32_t length) {
   FileError = FIL_ERR_NONE;
-  uint32_t packedSize, unpacked;
-  uint8_t* packed = loadPacked(name, &packedSize, &unpacked);
+  uint32_t packedSize;
+  uint8_t* packed = FILreadResource(name, nullptr, 0, &packedSize, 0, 0);
   if (!packed) return;
   auto* out = static_cast<uint8_t*>(buffer);
+  uint32_t unpacked = FBXgetSize(packed, packedSize);
   bool ok = out && FBXunpack(out, capacity, packed, packedSize);  // a resource larger than the buffer fails
   FILfree(packed);
   if (!ok) {

@@ -31,6 +31,9 @@ uint32_t FBXgetSize(const uint8_t* data, size_t length);
 int FBXisFbx(const uint8_t* data, size_t length);
 // Unpacks into out (capacity bytes); 0 when not FBX, too big for out, or corrupt.
 int FBXunpack(uint8_t* out, size_t capacity, const uint8_t* data, size_t length);
+// Unpacks into a new buffer (freed with FILfree) after checking the unpacked size against FBX_MAX_SIZE and
+// what length coded bytes could give; null when not FBX, too big or corrupt.
+uint8_t* FBXunpackAlloc(const uint8_t* data, size_t length, uint32_t* size);
 // Decodes one block at the cursor: the bytes written, or -1 for corrupt data (the cursor is then undefined).
 int64_t FBXdecodeBlock(FbxCursor* cursor);
 void FBXcopyMatch(uint8_t* dst, const uint8_t* src, uint32_t count);

@@ -6,7 +6,6 @@
 #include <new>
 
 PackSlot PackSlots[FPK_SLOTS];
-uint32_t PackCount = 0;
 
 namespace {
 
@@ -47,6 +46,7 @@ void FPKclearSlot(int slot) {
   p.count = 0;
   p.word = 0;
   p.prefix[0] = '\0';
+  p.prefixKey[0] = '\0';
   p.base = p.end = 0;
 }
 
@@ -107,6 +107,8 @@ int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* pref
   std::memcpy(p.prefix, prefix, prefixLen);
   std::memcpy(p.prefix + prefixLen, folder, folderLen);
   p.prefix[prefixLen + folderLen] = '\0';
+  std::memcpy(p.prefixKey, p.prefix, prefixLen + folderLen + 1);
+  PLTfoldName(p.prefixKey, prefixLen + folderLen);
   p.count = count;
   p.word = word;
   p.base = base;
@@ -118,23 +120,27 @@ int FPKmount(const char* path, int firstSlot) {
   if (!path || firstSlot < 0 || firstSlot >= FPK_SLOTS) return 0;
   PLTFile* f = FILopenRead(path);
   if (!f && FILsecondaryRoot()[0]) f = PLTopenRead(FILsecondaryRoot(), path);
-  int64_t size = f ? PLTfileSize(f) : -1;
-  if (size < 0) {
-    PLTclose(f);
+  if (!f) {
     FileError = FIL_ERR_PACK_OPEN;
     return 0;
   }
-  char folder[FIL_PATH_MAX] = {};
+  int used = FPKmountFile(f, path, firstSlot);
+  PLTclose(f);
+  return used;
+}
+
+int FPKmountFile(PLTFile* f, const char* path, int firstSlot) {
+  if (!f || !path || firstSlot < 0 || firstSlot >= FPK_SLOTS) return 0;
+  int64_t size = PLTfileSize(f);
   size_t folderLen = static_cast<size_t>(FILfindFileName(path) - path);
-  if (folderLen >= FIL_PATH_MAX) {
-    PLTclose(f);
-    FileError = FIL_ERR_PACK_HEADER;
+  if (size < 0 || folderLen >= FIL_PATH_MAX) {
+    FileError = size < 0 ? FIL_ERR_PACK_READ : FIL_ERR_PACK_HEADER;
     return 0;
   }
+  char folder[FIL_PATH_MAX] = {};
   std::memcpy(folder, path, folderLen);
-  int used = 0;
   bool ok = FPKreadDirectory(f, firstSlot, path, folder, 0, static_cast<uint64_t>(size));
-  if (ok) used = 1;
+  int used = ok ? 1 : 0;
   // Walk the slots filled so far, those this walk adds included, so packs nested in nested packs are found.
   for (int s = firstSlot; ok && s < firstSlot + used; ++s) {
     for (uint32_t i = 0; ok && i < PackSlots[s].count; ++i) {
@@ -157,7 +163,6 @@ int FPKmount(const char* path, int firstSlot) {
       if (ok) ++used;
     }
   }
-  PLTclose(f);
   if (!ok) {
     clearSlots(firstSlot, used + 1);  // a failed mount leaves nothing behind to be searched
     return 0;
@@ -172,14 +177,11 @@ int FPKfindEntry(const char* name, uint32_t* index, int slot) {
   size_t prefixLen = std::strlen(p.prefix);
   size_t nameLen = std::strlen(name);
   if (nameLen < prefixLen || nameLen - prefixLen > 12) return 0;
-  char head[FIL_PATH_MAX];
   if (prefixLen) {
     char want[FIL_PATH_MAX];
     std::memcpy(want, name, prefixLen);
-    std::memcpy(head, p.prefix, prefixLen);
     PLTfoldName(want, prefixLen);
-    PLTfoldName(head, prefixLen);
-    if (std::memcmp(want, head, prefixLen) != 0) return 0;
+    if (std::memcmp(want, p.prefixKey, prefixLen) != 0) return 0;
   }
   PackKey key;
   foldedKey(name + prefixLen, nameLen - prefixLen, key.key);
@@ -188,17 +190,4 @@ int FPKfindEntry(const char* name, uint32_t* index, int slot) {
   if (it == p.index.end() || std::memcmp(it->key, key.key, 12) != 0) return 0;
   if (index) *index = it->index;
   return 1;
-}
-
-uint32_t FPKmountGamePacks() {
-  static const char* const packs[] = {"Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk",
-                                      "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk", "Mivo_AD2.fpk",
-                                      "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk",
-                                      "Mivo_Voc.fpk", "Mivo_Bgm.fpk"};
-  PackCount = 0;
-  for (const char* pack : packs) {
-    if (PackCount >= FPK_SLOTS) break;
-    PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int>(PackCount)));
-  }
-  return PackCount;
 }

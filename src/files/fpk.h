@@ -43,21 +43,19 @@ struct PackSlot {
   uint32_t count;
   uint32_t word;
   char prefix[FIL_PATH_MAX];
+  char prefixKey[FIL_PATH_MAX];  // the prefix folded
   std::vector<PackKey> index;
   uint64_t base, end;  // the bytes of the pack file this directory covers
 };
 
 extern PackSlot PackSlots[FPK_SLOTS];
-extern uint32_t PackCount;  // slots used by the start-up mounts
 
 int FPKmount(const char* path, int firstSlot);
+// The mount of an open pack file (closed by the caller) known by path.
+int FPKmountFile(PLTFile* file, const char* path, int firstSlot);
 int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* prefix, uint64_t base,
                      uint64_t end);
 void FPKclearSlot(int slot);
 void FPKunmountAll();
 // Looks a full name (prefix and entry name, any case) up in one slot; the first entry in directory order wins.
 int FPKfindEntry(const char* name, uint32_t* index, int slot);
-
-// Start-up: "Mivo_AD9.fpk" down to "Mivo_AD1.fpk", then Sys, Grp, Snd, Voc, Bgm, each at the slot after
-// those used; missing packs are skipped. Sets and returns PackCount.
-uint32_t FPKmountGamePacks();

@@ -29,11 +29,11 @@ FILResolveProbe Probe = nullptr;
 
 // A candidate built from parts, bounded: one that would not fit is never tried.
 struct Path {
-  char s[FIL_DISK_PATH_MAX] = {};
+  char s[FIL_DISK_PATH_MAX];
   size_t n = 0;
   size_t cap;
   bool over = false;
-  explicit Path(size_t limit) : cap(limit) {}
+  explicit Path(size_t limit) : cap(limit) { s[0] = '\0'; }
   Path& operator+=(const char* part) {
     size_t k = std::strlen(part);
     if (over || n + k >= cap) {
@@ -82,8 +82,8 @@ bool splitName(const char* name, NameParts& parts) {
 
 struct Resolver {
   uint32_t flags;
-  char last[FIL_DISK_PATH_MAX] = {};
-  char found[FIL_DISK_PATH_MAX] = {};
+  char last[FIL_DISK_PATH_MAX] = "";
+  char found[FIL_DISK_PATH_MAX] = "";
   uint32_t foundFlags = 0;
 
   // Tests one candidate: rel as a resource, or root "\" disk as a disk path. Records the disk form as the
@@ -136,29 +136,21 @@ bool relative(Resolver& out, const NameParts& n, const char* kind) {
     }
     return false;
   };
+  // Passes 1 and 2 (3b and 3c under the secondary root): the kind's extensions, then also its subfolders.
+  auto kindPasses = [&](const char* root, uint32_t where) {
+    return records([&](const ResourceKind&, const char* x) {
+             Path c = join({n.dir, n.file, x});
+             return out.test(c, root, c, where | FIL_RESOLVE_KIND);
+           }) ||
+           records([&](const ResourceKind& k, const char* x) {
+             Path c = join({k.subfolder, n.dir, n.file, x});
+             return out.test(c, root, c, where | FIL_RESOLVE_KIND);
+           });
+  };
   Path nfe = join({n.dir, n.file, n.ext});
-  if (out.test(nfe, M, nfe, 0)) return true;
-  if (records([&](const ResourceKind&, const char* x) {
-        Path c = join({n.dir, n.file, x});
-        return out.test(c, M, c, FIL_RESOLVE_KIND);
-      }))
-    return true;
-  if (records([&](const ResourceKind& k, const char* x) {
-        Path c = join({k.subfolder, n.dir, n.file, x});
-        return out.test(c, M, c, FIL_RESOLVE_KIND);
-      }))
-    return true;
+  if (out.test(nfe, M, nfe, 0) || kindPasses(M, 0)) return true;
   if (!(out.flags & FIL_RESOLVE_SECONDARY) || !S[0]) return false;
-  if (out.test(nfe, S, join({n.file, n.ext}), FIL_RESOLVE_SECONDARY)) return true;
-  if (records([&](const ResourceKind&, const char* x) {
-        Path c = join({n.dir, n.file, x});
-        return out.test(c, S, c, FIL_RESOLVE_SECONDARY | FIL_RESOLVE_KIND);
-      }))
-    return true;
-  return records([&](const ResourceKind& k, const char* x) {
-    Path c = join({k.subfolder, n.dir, n.file, x});
-    return out.test(c, S, c, FIL_RESOLVE_SECONDARY | FIL_RESOLVE_KIND);
-  });
+  return out.test(nfe, S, join({n.file, n.ext}), FIL_RESOLVE_SECONDARY) || kindPasses(S, FIL_RESOLVE_SECONDARY);
 }
 
 }  // namespace

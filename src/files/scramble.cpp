@@ -83,12 +83,6 @@ void FILsetSaveKeyMode(int mode) {
 void FILmakePackKey(intptr_t value) { ScrambleKey = derive(PackKeyMode, value, ScrambleKey); }
 void FILmakeSaveKey(intptr_t value) { ScrambleStamp = derive(SaveKeyMode, value, ScrambleStamp); }
 
-void FILinitScrambleKeys() {
-  FILsetPackKeyMode(FIL_KEY_GIVEN);
-  FILmakePackKey(FIL_STARTUP_PACK_KEY);
-  FILsetSaveKeyMode(FIL_KEY_CLOCK);
-}
-
 int FILscramble(uint8_t* buffer, uint32_t* size, uint32_t capacity) {
   if (!buffer || !size) return 0;
   uint32_t length = *size;

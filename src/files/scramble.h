@@ -12,7 +12,7 @@ static_assert(sizeof(ScrambleTrailer) == 8 && offsetof(ScrambleTrailer, stamp) =
 
 enum : int { FIL_KEY_GIVEN = 0, FIL_KEY_NAME_HASH = 1, FIL_KEY_CLOCK = 2 };
 // The key value start-up gives the pack key; packs are readable only with the key they were made with.
-constexpr uint32_t FIL_STARTUP_PACK_KEY = 0x5A3C96E1u;
+inline constexpr uint32_t FILstartupKeyValue = 0x5A3C96E1u;
 
 extern uint32_t ScrambleKey;
 extern uint32_t ScrambleStamp;
@@ -24,8 +24,6 @@ void FILsetSaveKeyMode(int mode);
 // or the clock.
 void FILmakePackKey(intptr_t value);
 void FILmakeSaveKey(intptr_t value);
-// Start-up: pack key mode 0 with FIL_STARTUP_PACK_KEY, save key mode 2.
-void FILinitScrambleKeys();
 
 // Total size of the scrambled form of length bytes: rounded up to a word, plus the trailer.
 constexpr uint64_t FILscrambledSize(uint64_t length) { return ((length + 3) & ~uint64_t{3}) + 8; }

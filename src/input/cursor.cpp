@@ -90,6 +90,21 @@ int32_t makeShape(const char* path) {
 
 }  // namespace
 
+int CURreadDiskFile(const char* path, std::vector<uint8_t>* out) {
+  if (!out) return FILexists(path);
+  PLTFile* f = FILopenRead(path);
+  if (!f) return 0;
+  int64_t size = PLTfileSize(f);
+  // A cursor file is small; anything near this bound is no cursor.
+  bool ok = size >= 0 && size <= (64 << 20);
+  if (ok) {
+    out->resize(static_cast<size_t>(size));
+    ok = PLTread(f, out->data(), out->size()) == size;
+  }
+  PLTclose(f);
+  return ok ? 1 : 0;
+}
+
 const char* CURload(const char* name) {
   if (!name || !*name) {
     freeShape();
@@ -116,6 +131,8 @@ const char* CURload(const char* name) {
   return CursorState.path;
 }
 
+const char* CURcurrentPath() { return CursorState.path; }
+
 void CURupdate(int force) {
   // The desktop draws its own pointer over the window frame, so the frame-arrow state stays 0 here.
   int32_t frameArrow = 0;
@@ -140,11 +157,6 @@ void CURforget() {
   CursorState.mode = 0;
   CursorState.shown = 0;
   PLTcursorShow(PLT_CURSOR_NONE);
-}
-
-void CURunload() {
-  freeShape();
-  CursorState.path[0] = 0;
 }
 
 void CURanimate(uint32_t nowMs) { PLTcursorTick(nowMs); }

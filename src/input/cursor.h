@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/fileio.h"
+
 enum : int32_t { CUR_PATH_MAX = 260 };
 
 struct CursorStateRec {
@@ -15,25 +17,30 @@ struct CursorStateRec {
 };
 extern CursorStateRec CursorState;
 
-// What other modules provide; null hooks read as "nothing there".
+// Loose cursor files through the file layer: 1 when the file exists; with out, its bytes are read into it.
+// Names are relative to the game folder or start with the secondary root.
+int CURreadDiskFile(const char* path, std::vector<uint8_t>* out);
+
+// Where cursor files come from and what decides their kind; tests replace the readers.
 struct CURHooks {
-  // 1 when the file exists; with out, its bytes are read into it. Names are relative to the game folder.
-  int (*readFile)(const char* path, std::vector<uint8_t>* out) = nullptr;
-  const char* (*dataRoot)() = nullptr;  // the secondary data root, "" or null when none
-  int (*aniFlag)() = nullptr;           // global flag 104: animated cursors first
-  int32_t (*cursorHide)() = nullptr;    // the message block's cursor-hide word
-  int (*msgHidden)() = nullptr;         // the message window is hidden
+  int (*readFile)(const char* path, std::vector<uint8_t>* out) = CURreadDiskFile;
+  const char* (*dataRoot)() = FILsecondaryRoot;  // "" or null when there is none
+  // Global flag 104 (animated cursors first), set by the module that keeps the global flags; null reads 0.
+  int (*aniFlag)() = nullptr;
+  // The message window's cursor-hide word and hidden flag, set by the message module; null reads 0.
+  int32_t (*cursorHide)() = nullptr;
+  int (*msgHidden)() = nullptr;
 };
 extern CURHooks CURhook;
 
 // Loads the custom cursor by name (its extension is replaced); returns the stored path.
 const char* CURload(const char* name);
+// The loaded cursor file, "" when none.
+const char* CURcurrentPath();
 void CURupdate(int force);
 int CURsetPos(int32_t x, int32_t y);
 // Forgets the custom cursor and hides the pointer (MouseReset).
 void CURforget();
-// Unloads the shape but keeps nothing else either (mode switches remember the path first).
-void CURunload();
 // Steps an animated shape; once per frame.
 void CURanimate(uint32_t nowMs);
 // Start-up state (hooks stay).

@@ -14,14 +14,13 @@ constexpr DILJoyThresholds kDefaultThresh = {DIL_JOY_THRESH_LOW, DIL_JOY_THRESH_
 }  // namespace
 
 KeyStateArrays DILkeys;
-InputSwitchSet InputSwitches = {1, 1, 1};
+int32_t InputSwitches[3] = {1, 1, 1};
 DILClipRect MouseClip;
 DILJoyThresholds DILjoyThresh[2] = {kDefaultThresh, kDefaultThresh};
 
 namespace {
 
 struct DeviceState {
-  int fullScreen = 0;
   uint32_t mouseWord = 0;
   int32_t clientX = 0, clientY = 0;
   uint32_t joyGeneration = 0;
@@ -55,7 +54,7 @@ void pollKeyboard() {
   uint8_t state[PLT_KEY_COUNT];
   PLTKeyEvent events[PLT_EVENT_CAP];
   int32_t n = 0;
-  if (InputSwitches.keyboard) {
+  if (InputSwitches[DIL_SW_KEYBOARD]) {
     if (!readDevice([&] { return PLTkeyboardRead(state, events, PLT_EVENT_CAP, &n); })) return;
     std::memcpy(DILkeys.current, state, PLT_KEY_COUNT);
     for (int32_t i = 0; i < n; i++)
@@ -78,12 +77,12 @@ void pollMouse() {
   bool ok = readDevice([&] { return PLTmouseRead(&m); });
   gDev.clientX = m.x;
   gDev.clientY = m.y;
-  if (gDev.fullScreen && MouseClip.enabled) {
+  if (MouseClip.enabled && DILisFullScreen()) {
     gDev.clientX = std::clamp(gDev.clientX, MouseClip.x, MouseClip.x + std::max(MouseClip.w, 1) - 1);
     gDev.clientY = std::clamp(gDev.clientY, MouseClip.y, MouseClip.y + std::max(MouseClip.h, 1) - 1);
   }
   if (!ok) return;  // no focus: no wheel, no buttons
-  if (InputSwitches.mouse) {
+  if (InputSwitches[DIL_SW_MOUSE]) {
     if (m.wheelBackward) setWheelCode(DIL_WHEEL_BACKWARD, false);
     if (m.wheelForward) setWheelCode(DIL_WHEEL_FORWARD, false);
   } else if (m.wheelDelta < 0) {
@@ -171,7 +170,7 @@ void pollStickDevice(int32_t s) {
 }
 
 void pollJoysticks() {
-  if (InputSwitches.joystick) {
+  if (InputSwitches[DIL_SW_JOYSTICK]) {
     // Sticks attached or removed: all of them are opened again and their codes cleared.
     if (PLTjoyGeneration() != gDev.joyGeneration) {
       gDev.joyGeneration = PLTjoyGeneration();
@@ -189,7 +188,7 @@ void createDevices() {
   DILresetRepeat();
   gDev.joyGeneration = PLTjoyGeneration();
   gDev.winmmButtons[0] = gDev.winmmButtons[1] = 255;
-  if (!InputSwitches.joystick) {
+  if (!InputSwitches[DIL_SW_JOYSTICK]) {
     for (int32_t s = 0; s < 2; s++) {
       PLTJoyRead st{};
       if (PLTjoyRead(s, &st, nullptr, 0, nullptr)) readThresholds(s, st);
@@ -201,8 +200,7 @@ void createDevices() {
 
 }  // namespace
 
-int DILinit(int fullScreen) {
-  gDev.fullScreen = fullScreen;
+int DILinit(void*) {
   PLTinputInit();
   createDevices();
   return 1;
@@ -210,14 +208,17 @@ int DILinit(int fullScreen) {
 
 void DILshutdown() { PLTinputShutdown(); }
 
-int DILrecreate(int fullScreen) {
-  gDev.fullScreen = fullScreen;
+int DILrecreate(void*) {
   PLTjoyReopen();
   createDevices();
   return 1;
 }
 
-void DILacquire(int on) { PLTinputAcquire(on); }
+// Called on activation changes: without the focus nothing counts and acquiring fails.
+void DILacquire(int on) {
+  PLTinputFocus(on);
+  PLTinputAcquire(on);
+}
 
 void DILbeginFrame() {
   std::memcpy(DILkeys.previous, DILkeys.current, sizeof DILkeys.current);
@@ -255,12 +256,12 @@ void DILsetClip(const int32_t* rect, uint32_t enabled) {
   MouseClip.enabled = enabled;
 }
 
-int DILisFullScreen() { return gDev.fullScreen; }
+int DILisFullScreen() { return DILhook.fullScreen ? DILhook.fullScreen() : 0; }
 
 void DILreset() {
   PLTinputReset();
   DILkeys = KeyStateArrays{};
-  InputSwitches = {1, 1, 1};
+  InputSwitches[0] = InputSwitches[1] = InputSwitches[2] = 1;
   MouseClip = DILClipRect{};
   DILjoyThresh[0] = DILjoyThresh[1] = kDefaultThresh;
   gDev = DeviceState{};

@@ -21,11 +21,10 @@ struct KeyStateArrays {
 };
 extern KeyStateArrays DILkeys;
 
-// Device use: with a switch off that device is read through its plain state, as a polled fallback.
-struct InputSwitchSet {
-  uint32_t keyboard, mouse, joystick;
-};
-extern InputSwitchSet InputSwitches;
+// Device use (keyboard, mouse, joystick): with a switch off that device is read through its plain state,
+// as a polled fallback.
+enum : int32_t { DIL_SW_KEYBOARD, DIL_SW_MOUSE, DIL_SW_JOYSTICK };
+extern int32_t InputSwitches[3];
 
 struct DILMouseRecord {
   uint32_t buttons;  // bits 0 left, 1 right, 2 middle, 3 and 4 the extra buttons
@@ -45,10 +44,10 @@ struct DILJoyThresholds {
 };
 extern DILJoyThresholds DILjoyThresh[2];
 
-// fullScreen: the window mode the devices serve (the clip rectangle acts in full screen only).
-int DILinit(int fullScreen);
+// window: the main window the devices serve (the platform knows it already).
+int DILinit(void* window);
 void DILshutdown();
-int DILrecreate(int fullScreen);
+int DILrecreate(void* window);
 void DILacquire(int on);
 void DILbeginFrame();
 void DILpoll();
@@ -56,6 +55,7 @@ void DILreadMouse(DILMouseRecord* out);
 void DILsetMousePos(int32_t x, int32_t y);
 // rect {x, y, w, h} or null to keep the stored one.
 void DILsetClip(const int32_t* rect, uint32_t enabled);
+// Full screen, through the shell's hook (DILhook.fullScreen); the clip rectangle acts only there.
 int DILisFullScreen();
 // Every device table and the input words back to the start-up state (engine restart, tests).
 void DILreset();

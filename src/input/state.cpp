@@ -6,6 +6,7 @@
 #include "input/cursor.h"
 #include "input/devices.h"
 #include "platform/clock.h"
+#include "script/interp.h"
 
 const uint16_t KeyMap[DIL_BUTTONS][DIL_MAP_CODES] = {
     {203, 75, 272},                 // 0 left
@@ -61,12 +62,12 @@ uint32_t buttonsIn(const uint8_t* codes) {
 bool down(uint8_t code) { return DILkeys.current[code] != 0; }
 
 void skipKeys() {
-  if (!DILhook.skipKeys || !DILhook.engineMode || !DILhook.updateSkipMode) return;
+  if (!DILhook.skipKeys || !DILhook.updateSkipMode) return;
   DILSkipKeys k{};
   if (!DILhook.skipKeys(&k)) return;
   uint32_t value = 0;
   int32_t op = 0;
-  if (DILskipKeyRule(DILhook.engineMode(), k, DILstate.held, DILstate.released, &value, &op))
+  if (DILskipKeyRule(EngineMode, k, DILstate.held, DILstate.released, &value, &op))
     DILhook.updateSkipMode(value, op);
 }
 

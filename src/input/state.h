@@ -36,7 +36,7 @@ struct RepeatTiming {
 };
 extern RepeatTiming DILrepeat, DILslowRepeat;
 
-// The message settings the skip and automatic-mode keys read.
+// What the skip and automatic-mode keys read: the message key map and hide state, register 280.
 struct DILSkipKeys {
   uint32_t skipToggle, skipStop, autoToggle, autoStop;
   uint32_t enable;  // 0x04 skip toggle, 0x08 skip stop, 0x40 auto toggle, 0x80 auto stop
@@ -46,11 +46,12 @@ struct DILSkipKeys {
 
 // What higher modules provide; a null hook leaves its step out.
 struct DILHooks {
-  // Message key map and hide state for the skip keys (1 filled).
+  // Message key map, hide state and register 280 for the skip keys (1 filled).
   int (*skipKeys)(DILSkipKeys* out) = nullptr;
-  // EngineMode and its one writer (value, op: 1 or, 2 clear, else assign).
-  uint32_t (*engineMode)() = nullptr;
+  // The one writer of EngineMode's skip bits (value, op: 1 or, 2 clear, else assign).
   void (*updateSkipMode)(uint32_t value, int32_t op) = nullptr;
+  // The shell's FullScreen flag.
+  int (*fullScreen)() = nullptr;
 };
 extern DILHooks DILhook;
 

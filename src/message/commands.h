@@ -4,6 +4,7 @@
 
 class ScrArgs;
 
+// Binds the commands and installs the message processor and the font table into the interpreter's hooks.
 void MSGbindCommands();
 
 // Applies a shared modification code (0 set, 1 or, 2 and-not, 3 and, 4 xor, 16 add, 17 subtract, 18/34

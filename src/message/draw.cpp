@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "blit/blit.h"
 #include "input/dbcs.h"
 #include "message/font.h"
 #include "message/textslot.h"
@@ -88,13 +89,18 @@ void drawChar(const Canvas& c, PLTFont* font, uint32_t code, int32_t x, int32_t 
   uint32_t colour;
   if (paletteColour(backIndex, &colour)) fillCell(c, x, y, x + g.advance, y + tm.height, colour);
   if (!g.bits || !paletteColour(colourIndex, &colour)) return;
-  int32_t gx = x + g.left, gy = y + g.top;
-  int32_t i0 = std::max(0, -gx), i1 = std::min(g.width, c.width - gx);
-  int32_t j0 = std::max(0, -gy), j1 = std::min(g.height, c.height - gy);
-  for (int32_t j = j0; j < j1; ++j) {
-    const uint8_t* row = g.bits + static_cast<ptrdiff_t>(j) * g.width;
-    for (int32_t i = i0; i < i1; ++i)
-      if (row[i]) putPixel(c, gx + i, gy + j, colour);
+  const int32_t gx = x + g.left, gy = y + g.top;
+  for (int32_t k = 0; k < g.spanCount; ++k) {
+    const PLTGlyphSpan& sp = g.spans[k];
+    const int32_t py = gy + sp.y;
+    const int32_t x0 = std::max(gx + sp.x0, 0), x1 = std::min(gx + sp.x1, c.width);
+    if (py < 0 || py >= c.height || x0 >= x1) continue;
+    if (c.bpp == 4) {
+      auto* out = reinterpret_cast<uint32_t*>(c.pixels + static_cast<ptrdiff_t>(py) * c.pitch);
+      std::fill(out + x0, out + x1, colour);
+    } else {
+      for (int32_t px = x0; px < x1; ++px) putPixel(c, px, py, colour);
+    }
   }
 }
 
@@ -212,18 +218,21 @@ void MSGdrawString(const char* str) {
 
 namespace {
 
-// Each 2x2 block of S averaged into one pixel at (x, y) of d; keyed pixels count as the destination's own
-// colour, a block of four keyed pixels leaves it alone. 32-bit pixels compare as whole words.
-void halfAverage(const Canvas& d, int32_t x, int32_t y, const Canvas& sc, DXGLRect S, uint32_t key) {
-  S.left = std::max(S.left, 0), S.top = std::max(S.top, 0);
-  S.right = std::min(S.right, sc.width), S.bottom = std::min(S.bottom, sc.height);
-  const int32_t w = (S.right - S.left) / 2, h = (S.bottom - S.top) / 2;
+// Each 2x2 source block from (sx, sy) averaged into one pixel of D; keyed pixels count as the destination's
+// own colour, a block of four keyed pixels leaves it alone. 32-bit pixels compare as whole words. Reads and
+// writes stay inside both canvases.
+void halfAverage(const Canvas& d, DXGLRect D, const Canvas& sc, int32_t sx, int32_t sy, uint32_t key) {
+  if (sx < 0) D.left += (-sx + 1) / 2, sx += 2 * ((-sx + 1) / 2);
+  if (sy < 0) D.top += (-sy + 1) / 2, sy += 2 * ((-sy + 1) / 2);
+  D.right = std::min({D.right, d.width, D.left + (sc.width - sx) / 2});
+  D.bottom = std::min({D.bottom, d.height, D.top + (sc.height - sy) / 2});
+  const int32_t i0 = std::max(0, -D.left), j0 = std::max(0, -D.top);
   const uint32_t keyMask = sc.bpp == 4 ? 0xFFFFFFFFu : 0xFFFFFFu;
-  for (int32_t j = std::max(0, -y); j < h && y + j < d.height; ++j)
-    for (int32_t i = std::max(0, -x); i < w && x + i < d.width; ++i) {
-      int32_t sx = S.left + 2 * i, sy = S.top + 2 * j;
-      const uint32_t block[4] = {getPixel(sc, sx, sy), getPixel(sc, sx + 1, sy), getPixel(sc, sx, sy + 1),
-                                 getPixel(sc, sx + 1, sy + 1)};
+  for (int32_t j = j0; D.top + j < D.bottom; ++j)
+    for (int32_t i = i0; D.left + i < D.right; ++i) {
+      const int32_t x = sx + 2 * i, y = sy + 2 * j;
+      const uint32_t block[4] = {getPixel(sc, x, y), getPixel(sc, x + 1, y), getPixel(sc, x, y + 1),
+                                 getPixel(sc, x + 1, y + 1)};
       uint32_t sum[3] = {0, 0, 0};
       uint32_t keyed = 0;
       for (uint32_t p : block) {
@@ -234,9 +243,10 @@ void halfAverage(const Canvas& d, int32_t x, int32_t y, const Canvas& sc, DXGLRe
         for (int ch = 0; ch < 3; ++ch) sum[ch] += (p >> (8 * ch)) & 0xFF;
       }
       if (keyed == 4) continue;
-      uint32_t under = getPixel(d, x + i, y + j), v = 0;
+      const uint32_t under = getPixel(d, D.left + i, D.top + j);
+      uint32_t v = 0;
       for (int ch = 0; ch < 3; ++ch) v |= ((sum[ch] + keyed * ((under >> (8 * ch)) & 0xFF)) >> 2) << (8 * ch);
-      putPixel(d, x + i, y + j, v);
+      putPixel(d, D.left + i, D.top + j, v);
     }
 }
 
@@ -245,7 +255,27 @@ void halfAverage(const Canvas& d, int32_t x, int32_t y, const Canvas& sc, DXGLRe
 int MSGhalfAverage(SurfId dstId, int32_t x, int32_t y, SurfId srcId, const DXGLRect* srcRect, uint32_t key) {
   Canvas d, sc;
   if (!openCanvas(dstId, &d) || !openCanvas(srcId, &sc)) return 0;
-  halfAverage(d, x, y, sc, srcRect ? *srcRect : DXGLRect{0, 0, sc.width, sc.height}, key);
+  const DXGLRect S = srcRect ? *srcRect : DXGLRect{0, 0, sc.width, sc.height};
+  halfAverage(d, {x, y, x + (S.right - S.left) / 2, y + (S.bottom - S.top) / 2}, sc, S.left, S.top, key);
+  return 1;
+}
+
+int32_t BltHalfAvg32(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, const int32_t* dstFactors,
+                     SurfId src, const DXGLRect* srcRect, const DXGLRect* srcClip, const int32_t* srcFactors,
+                     int32_t prm0, int32_t r1, int32_t r2, const int32_t* prm, const int32_t* add, int32_t r3,
+                     uint32_t key) {
+  Canvas d, sc;
+  if (!dstRect || !srcRect || !openCanvas(dst, &d) || !openCanvas(src, &sc)) return 1;
+  DXGLRect S = *srcRect;
+  const int32_t w = (S.right - S.left) / 2, h = (S.bottom - S.top) / 2;
+  DXGLRect D{dstRect->left, dstRect->top, dstRect->left + w, dstRect->top + h};
+  if (MsgNoSmooth) {
+    S = {S.left, S.top, S.left + w, S.top + h};
+    return BltSlotFunc(BltModeKey)(dst, &D, dstClip, dstFactors, src, &S, srcClip, srcFactors, prm0, r1, r2, prm,
+                                   add, r3, key);
+  }
+  if ((srcClip && !DXGLclipRect(&D, &S, srcClip)) || (dstClip && !DXGLclipRect(&S, &D, dstClip))) return 1;
+  halfAverage(d, D, sc, S.left, S.top, key);
   return 1;
 }
 
@@ -392,7 +422,7 @@ void MSGprintToSurface(SurfId target, int32_t areaX, int32_t areaY, int32_t x, i
       DXGLRect r{e.left * s, e.top * s, e.right * s, e.bottom * s};
       PLTsurfCopy(DXGLgetSurf(target)->surface, x * s, y * s, scratch, &r, key);
     } else if (s == 2) {
-      halfAverage(dst, x, y, src, DXGLRect{0, 0, width * s, height * s}, key);
+      halfAverage(dst, {x, y, x + width, y + height}, src, 0, 0, key);
     } else {
       DXGLRect r{0, 0, width, height};
       PLTsurfCopy(DXGLgetSurf(target)->surface, x, y, scratch, &r, key);

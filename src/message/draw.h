@@ -60,4 +60,11 @@ int MSGformat(char* out, int cap, const char* format, const int32_t* values, int
 // destination's colour (the smoothing of double-size text). 32 bits a pixel.
 int MSGhalfAverage(SurfId dst, int32_t x, int32_t y, SurfId src, const DXGLRect* srcRect, uint32_t key);
 
+// The half-average effect as a blitter of the plain 32-bit family: a 2:1 average of the source rectangle at
+// the destination rectangle's top-left, or while MsgNoSmooth is set a keyed 1:1 copy of its top-left quarter.
+int32_t BltHalfAvg32(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, const int32_t* dstFactors,
+                     SurfId src, const DXGLRect* srcRect, const DXGLRect* srcClip, const int32_t* srcFactors,
+                     int32_t prm0, int32_t r1, int32_t r2, const int32_t* prm, const int32_t* add, int32_t r3,
+                     uint32_t key);
+
 void MSGresetDraw();

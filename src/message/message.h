@@ -49,7 +49,7 @@ void MSGdrawNamePlate(int32_t stringIndex, int32_t c, int32_t mode, int32_t x, i
 // Applies a pending hide or show request of the message window: 1 shown, 2 hidden, 0 nothing.
 int MSGapplyHide();
 
-// Installs the processor and the font table into the interpreter's hooks.
+// Installs the processor and the font table into the interpreter's hooks, and SPrintf's text output.
 void MSGinit();
 // Every message table back to start-up state.
 void MSGreset();

@@ -56,7 +56,8 @@ void PLTaudioGains(int32_t volume, int32_t pan, uint32_t* left, uint32_t* right)
 // Mixes `frames` stereo frames at the device rate into out (used by the device backends).
 void PLTaudioMix(int16_t* out, uint32_t frames);
 
-// Device selection: headless (at the given rate) for tests and benchmarks, else SDL.
+// Device selection: headless (at the given rate) when selected here or when the platform runs
+// headless (PLTuseHeadless), else SDL.
 void PLTaudioSelectHeadless(int on, uint32_t rate = 44100);
 // Headless device: mixes the next frames and keeps them (keep 0: mix and drop).
 void PLTaudioAdvance(uint32_t frames, int keep = 1);

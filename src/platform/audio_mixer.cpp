@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/audio.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::mutex g_lock;
 Buffer g_buf[PLT_AUDIO_BUFFERS];
 bool g_open = false;
 bool g_headless = false;
+bool g_sdl = false;  // the open device is SDL's
 uint32_t g_headlessRate = 44100;
 uint32_t g_rate = 44100;
 std::vector<int32_t> g_acc;
@@ -153,13 +155,14 @@ int PLTaudioOpen() {
   if (g_open) return 1;
   for (Buffer& b : g_buf) b = Buffer{};
   g_rate = g_headlessRate;
-  if (!g_headless) {
+  if (!g_headless && !PLTisHeadless()) {
     g_lock.unlock();  // the SDL callback takes the lock as soon as the device runs
     uint32_t rate = 0;
     int ok = PLTaudioSdlOpen(&rate);
     g_lock.lock();
     if (!ok) return 0;
     g_rate = rate;
+    g_sdl = true;
   }
   g_open = true;
   return 1;
@@ -170,13 +173,14 @@ void PLTaudioClose() {
   {
     std::lock_guard<std::mutex> hold(g_lock);
     if (!g_open) return;
-    sdl = !g_headless;
+    sdl = g_sdl;
     for (Buffer& b : g_buf) b.playing = false;
   }
   if (sdl) PLTaudioSdlClose();
   std::lock_guard<std::mutex> hold(g_lock);
   for (Buffer& b : g_buf) b = Buffer{};
   g_open = false;
+  g_sdl = false;
 }
 
 int PLTaudioIsOpen() {

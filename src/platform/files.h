@@ -10,6 +10,8 @@ struct PLTFile;
 
 // Opens an existing regular file for reading; nullptr when it is missing, refused or unreadable.
 PLTFile* PLTopenRead(const char* root, const char* name);
+// A read-only file over bytes in memory (which must outlive it), for mounting a pack image.
+PLTFile* PLTopenMemory(const void* data, size_t size);
 // Byte size of an open file; -1 when it cannot be had.
 int64_t PLTfileSize(PLTFile* file);
 // Moves the read position to an absolute byte offset, or forward by count bytes; 1 or 0.
@@ -43,6 +45,7 @@ int PLTdataHome(char* out, size_t cap);
 // to lower case), as the file system compares names.
 void PLTfoldName(char* name, size_t n);
 
-// Test hook: make the next writes fail at one step, as a full disk or a crash would.
-enum : int { PLT_FAULT_NONE, PLT_FAULT_CREATE, PLT_FAULT_WRITE, PLT_FAULT_SYNC, PLT_FAULT_RENAME };
+// Test hook: make the next writes fail at one step, as a full disk or a crash would, or as a read-only
+// folder refuses new files (PLT_FAULT_DENIED, for roots written without makeDirs).
+enum : int { PLT_FAULT_NONE, PLT_FAULT_CREATE, PLT_FAULT_WRITE, PLT_FAULT_SYNC, PLT_FAULT_RENAME, PLT_FAULT_DENIED };
 void PLTsetWriteFault(int fault);

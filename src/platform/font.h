@@ -33,9 +33,17 @@ PLTFont* PLTcreateFont(int32_t height, int32_t width, int32_t weight, const char
 void PLTdeleteFont(PLTFont* font);
 int PLTfontMetrics(const PLTFont* font, PLTTextMetrics* out);
 
-// A monochrome glyph, one byte per pixel (0 or 1), placed relative to the top-left of its character cell.
+// A run of ink pixels [x0, x1) on row y of a glyph bitmap.
+struct PLTGlyphSpan {
+  int16_t y, x0, x1;
+};
+
+// A monochrome glyph, one byte per pixel (0 or 1), placed relative to the top-left of its character cell; the
+// same ink also as row spans, which outlines draw 25 times per character.
 struct PLTGlyph {
   const uint8_t* bits;  // width * height bytes, rows top to bottom; null when empty
+  const PLTGlyphSpan* spans;
+  int32_t spanCount;
   int32_t width, height;
   int32_t left, top;    // of the bitmap inside the cell
   int32_t advance;

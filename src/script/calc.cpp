@@ -21,48 +21,38 @@ constexpr int kStack = 64;
 constexpr int kMaxNesting = 32;  // '@[' and '%Name(' nest expressions
 int gDepth = 0;
 
-// Binary operators by their text, two-character ones first.
-struct OpText {
-  const char* text;
-  Op op;
-  uint8_t prec;
-};
-constexpr OpText kBinary[] = {
-    {"!=", OP_NE, 8}, {"<<", OP_SHL, 10}, {"<=", OP_LE, 9}, {">>", OP_SHR, 10}, {">=", OP_GE, 9},
-    {"==", OP_EQ, 8}, {"&&", OP_LAND, 4}, {"||", OP_LOR, 3}, {"*", OP_MUL, 12}, {"/", OP_DIV, 12},
-    {"%", OP_MOD, 12}, {"+", OP_ADD, 11}, {"-", OP_SUB, 11}, {"<", OP_LT, 9}, {">", OP_GT, 9},
-    {"&", OP_AND, 7}, {"^", OP_XOR, 6}, {"|", OP_OR, 5},
-};
-
 bool isComment(const char* p) { return p[0] == '/' && p[1] == '/'; }
 
-// The operator at p, if any; its length goes to len.
+// The operator at p, if any (two-character operators first); its length goes to len. Where an operand
+// is expected, + - ~ ! are unary and '%' starts a system register.
 bool readOperator(const char* p, bool operand, OpEntry* e, size_t* len) {
-  if (operand) {  // unary
-    static constexpr struct { char c; Op op; } kUnary[] = {{'+', OP_POS}, {'-', OP_NEG}, {'~', OP_NOT}, {'!', OP_LNOT}};
-    for (auto u : kUnary)
-      if (*p == u.c) {
-        *e = {u.op, 15, 1};
-        *len = 1;
-        return true;
-      }
-    if (*p == '%') return false;  // a system register
-  }
-  if (isComment(p)) return false;
-  for (const OpText& t : kBinary) {
-    size_t n = t.text[1] ? 2 : 1;
-    if (p[0] == t.text[0] && (n == 1 || p[1] == t.text[1])) {
-      *e = {t.op, t.prec, 2};
-      *len = n;
-      return true;
-    }
-  }
-  if (*p == '~' || *p == '!') {  // unary after an operand: pushed all the same
-    *e = {*p == '~' ? OP_NOT : OP_LNOT, 15, 1};
+  auto bin = [&](Op op, uint8_t prec, size_t n) {
+    *e = {op, prec, 2};
+    *len = n;
+    return true;
+  };
+  auto unary = [&](Op op) {
+    *e = {op, 15, 1};
     *len = 1;
     return true;
+  };
+  char c = p[0], d = c ? p[1] : 0;
+  switch (c) {
+    case '+': return operand ? unary(OP_POS) : bin(OP_ADD, 11, 1);
+    case '-': return operand ? unary(OP_NEG) : bin(OP_SUB, 11, 1);
+    case '~': return unary(OP_NOT);
+    case '!': return d == '=' ? bin(OP_NE, 8, 2) : unary(OP_LNOT);
+    case '*': return bin(OP_MUL, 12, 1);
+    case '/': return d == '/' ? false : bin(OP_DIV, 12, 1);
+    case '%': return operand ? false : bin(OP_MOD, 12, 1);
+    case '<': return d == '<' ? bin(OP_SHL, 10, 2) : d == '=' ? bin(OP_LE, 9, 2) : bin(OP_LT, 9, 1);
+    case '>': return d == '>' ? bin(OP_SHR, 10, 2) : d == '=' ? bin(OP_GE, 9, 2) : bin(OP_GT, 9, 1);
+    case '=': return d == '=' ? bin(OP_EQ, 8, 2) : false;
+    case '&': return d == '&' ? bin(OP_LAND, 4, 2) : bin(OP_AND, 7, 1);
+    case '|': return d == '|' ? bin(OP_LOR, 3, 2) : bin(OP_OR, 5, 1);
+    case '^': return bin(OP_XOR, 6, 1);
+    default: return false;
   }
-  return false;
 }
 
 uint32_t apply2(Op op, uint32_t a, uint32_t b) {

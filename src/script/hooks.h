@@ -30,3 +30,5 @@ extern ScrHooks ScrHook;
 using ScrFileReader = int (*)(const char* name, const char* kind, std::vector<char>& out, char* tried,
                               size_t triedCap);
 extern ScrFileReader ScrReadFile;
+// The reader it starts as: the file layer's resolver and loader.
+int SCRreadResource(const char* name, const char* kind, std::vector<char>& out, char* tried, size_t triedCap);

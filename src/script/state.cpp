@@ -22,9 +22,9 @@ Cell* ScrCurTask;
 int32_t ScrCurSlot;
 int32_t ScrCallRow;
 char ScrCurScriptName[260];
+uint32_t ScrStatementLimit;
 
 ScrHooks ScrHook;
-ScrFileReader ScrReadFile;
 
 CallStackRow CallStack[SCR_CALL_ROWS];
 ForceJumpEntry ForceJumpTable[SCR_FORCE_JUMPS];

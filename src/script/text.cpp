@@ -62,6 +62,17 @@ struct Out {
     std::memcpy(buf + n, s, len);
     n += len;
   }
+  // A run of whole characters; cut at the last character that fits.
+  void putRun(const char* s, const char* e) {
+    if (full) return;
+    size_t len = size_t(e - s);
+    if (n + len < cap) {
+      std::memcpy(buf + n, s, len);
+      n += len;
+      return;
+    }
+    for (; s < e; s += SCRcharLen(s)) put(s, SCRcharLen(s));
+  }
   void end() { buf[n < cap ? n : cap - 1] = 0; }
 };
 
@@ -77,11 +88,9 @@ const char* copyWord(const char* p, Out& o) {
 
 // '@' and '$' statements run to the next ';', possibly over lines.
 const char* copyToSemicolon(const char* p, Out& o) {
-  while (*p && *p != ';') {
-    size_t c = SCRcharLen(p);
-    o.put(p, c);
-    p += c;
-  }
+  const char* s = p;
+  while (*p && *p != ';') p += SCRcharLen(p);
+  o.putRun(s, p);
   return p;
 }
 
@@ -89,12 +98,13 @@ const char* copyToSemicolon(const char* p, Out& o) {
 const char* copyCommand(const char* p, Out& o) {
   for (;;) {
     bool comma = false;
+    const char* s = p;
     while (*p && !SCRisBreak(*p)) {
       size_t c = SCRcharLen(p);
-      o.put(p, c);
       comma = c == 1 && *p == ',';
       p += c;
     }
+    o.putRun(s, p);
     if (!comma || !*p) return p;
     // The next line that is not empty, its leading blanks skipped.
     const char* q = p;

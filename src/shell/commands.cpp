@@ -5,6 +5,7 @@
 void APPbindCommands() {
   SCRbindCommands();
   CELbindCommands();
+  APPwireScene();
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();

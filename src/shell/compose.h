@@ -27,7 +27,7 @@ extern uint32_t CellRedrawReq;
 extern uint32_t FrameOutIndex;  // 0 presents surface 1002, 1 surface 1003
 extern uint32_t CursorDrawn;
 
-// Tick values read by the composition and the display commands (written by the game tick).
+// Written by the game tick.
 extern uint32_t TickFrameCount;  // logic frames of the current tick
 extern uint32_t RedrawDone;      // a frame was drawn in this tick
 
@@ -61,6 +61,8 @@ struct APPComposeHooks {
   int (*mouseCursor)(int32_t* x, int32_t* y) = nullptr;
 };
 extern APPComposeHooks APPComposeHook;
+// Sets the scene's and the composition's hooks to the modules above them (engine start-up).
+void APPwireScene();
 
 // The software cursor's animation: 8 kinds of 16 frames.
 enum : int32_t { CURSOR_KINDS = 8, CURSOR_FRAMES = 16, MouseCursorKind = 0, PageCursorKindBase = 1 };

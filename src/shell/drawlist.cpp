@@ -5,7 +5,6 @@
 
 DrawListRec DrawList;
 uint32_t FullRedrawReq, OvlMerge, CellRedrawReq, FrameOutIndex, CursorDrawn;
-uint32_t TickFrameCount, RedrawDone;
 
 namespace {
 bool isNormal(const Cell* c) { return c->ovlKind == CellKindNormal || (c->ovlKind == CellKindOverlay && OvlMerge); }

@@ -30,24 +30,16 @@ void SAVreset() {
 }
 
 // ---- frame composition
-
-// ---- scene
-
-// ---- message
+uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
 
 // ---- input
-void DILbindCommands() {}
 int32_t ImePolicy[4];
 int IMEattach(void*) { return 1; }
 int IMEdetach() { return 1; }
 int IMEapplyPolicy() { return 1; }
 int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
 
-// ---- sound and movies
-int32_t SNDpcmLoad(const char*, int32_t) { return 0; }
-int32_t SNDsysVoicePlay(int32_t, int32_t, int32_t) { return 0; }
-int SNDsysVoiceIsPlaying() { return 0; }
-void SNDbindCommands() {}
+// ---- movies
 uint32_t MovieClosingFlag = 0;
 int MOVinit() { return 1; }
 int MOVclose(int32_t) { return 0; }

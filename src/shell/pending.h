@@ -28,7 +28,9 @@ void SAVreset();
 #include "display/surface.h"
 #include "files/fileio.h"
 #include "files/fpk.h"
+#include "files/resolve.h"
 #include "files/scramble.h"
+#include "input/commands.h"
 #include "input/cursor.h"
 #include "input/devices.h"
 #include "input/state.h"
@@ -46,27 +48,16 @@ void SAVreset();
 #include "sound/dsl.h"
 #include "sound/oggchan.h"
 #include "sound/oggstream.h"
-#include "files/resolve.h"
+#include "sound/snd.h"
 
-// ---- frame composition (draw list, layers, software cursor)
-
-// ---- scene
-
-// ---- message text and fonts
-
-// ---- input devices, cursors and the input method
-void DILbindCommands();
+// ---- the input method
 extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
 int IMEattach(void* window);
 int IMEdetach();
 int IMEapplyPolicy();
 int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
-// ---- sound and movies
-int32_t SNDpcmLoad(const char* name, int32_t ch);
-int32_t SNDsysVoicePlay(int32_t ch, int32_t group, int32_t index);
-int SNDsysVoiceIsPlaying();
-void SNDbindCommands();
+// ---- movies
 extern uint32_t MovieClosingFlag;
 int MOVinit();
 int MOVclose(int32_t slot);

@@ -7,16 +7,17 @@
 
 #include "shell/report.h"
 #include "sound/names.h"
+#include "sound/resource.h"
 
 SoundSlot DSLSlotTable[DSL_SLOTS];
 DslWaveFormat DSLPrimaryFormat;
-DslLoader DSLload = nullptr;
+DslLoader DSLload = SNDloadResource;
 
 namespace {
 
 std::recursive_mutex g_lock;
 int g_ready = 0;
-const void* g_window = nullptr;
+void* g_window = nullptr;
 
 using Hold = std::lock_guard<std::recursive_mutex>;
 
@@ -138,7 +139,7 @@ int DSLparseSound(const char* name, const uint8_t* image, size_t size, SoundSlot
   return 0;
 }
 
-int DSLcreate(const void* window, uint32_t format) {
+int DSLcreate(void* window, uint32_t format) {
   Hold hold(g_lock);
   if (!window) {
     log("DSLcreate : Windows Handle error\n");

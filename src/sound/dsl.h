@@ -36,7 +36,7 @@ struct DslWaveFormat {
 extern SoundSlot DSLSlotTable[DSL_SLOTS];
 extern DslWaveFormat DSLPrimaryFormat;
 
-// Reads a whole resource (packs, then loose file); set by start-up, replaced by tests.
+// Reads a whole resource (packs, then loose file): the file layer unless a test replaces it.
 using DslLoader = int (*)(const char* name, std::vector<uint8_t>& out);
 extern DslLoader DSLload;
 
@@ -44,7 +44,7 @@ uint32_t DSLrateFromCode(uint8_t code);
 // -1 for a rate without a code.
 int DSLcodeFromRate(uint32_t rate);
 
-int DSLcreate(const void* window, uint32_t format);
+int DSLcreate(void* window, uint32_t format);
 void DSLrelease();
 int DSLisReady();
 int DSLloadFile(int slot);

@@ -2,7 +2,9 @@
 
 #include <new>
 
-#include "platform/clock.h"
+#include <chrono>
+#include <thread>
+
 #include "sound/dsl.h"
 #include "sound/oggstream.h"
 #include "sound/sink.h"
@@ -118,7 +120,7 @@ int OGGplay(int ch, const char* name, int32_t loopStart, int32_t loopEnd, int32_
   // Silent until the first chunk plays, so the start is not heard at a stale volume; bounded.
   for (uint32_t waited = 0; !sink->playing() && stream->threadRunning() && waited < FIRST_CHUNK_WAIT_MS;
        waited += WAIT_STEP_MS)
-    PLTsleepMs(WAIT_STEP_MS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_STEP_MS));  // real time, not the frame clock
   sink->SetVolume(left, right);
   DSLsetName(ch, name);
   return 1;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "sound/resource.h"
 #include "sound/sink.h"
 #include "sound/sync.h"
 
@@ -53,11 +54,11 @@ class OggStreamBase {
   virtual int DecodeToSlot(int slot) = 0;
 };
 
-// Host services the streams reach (set by start-up; tests replace them).
+// Host services the streams reach (the file layer by default; tests replace them).
 struct OggHostHooks {
   void (*setHost)(void* window, const char* caption) = nullptr;
-  int (*exists)(const char* name) = nullptr;
-  int (*load)(const char* name, std::vector<uint8_t>& out) = nullptr;
+  int (*exists)(const char* name) = SNDresourceExists;
+  int (*load)(const char* name, std::vector<uint8_t>& out) = SNDloadResource;
 };
 extern OggHostHooks OggHost;
 

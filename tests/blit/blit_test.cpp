@@ -64,12 +64,14 @@ TEST_F(BlitTest, ChannelArithmeticPlainAgainstLanes) {
       {"blend of tone with a key not met", 7, 3, 5, 128, 127, 0, 4, 3},
   };
   for (const Case& c : cases) {
-    for (bool lanes : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (lanes ? " lanes" : " plain"));
-      BltUseTable(lanes ? BltTableId::T32MMX : BltTableId::T32);
+    for (int variant = 0; variant < 4; ++variant) {
+      const bool lanes = variant & 1;
+      const uint32_t bits = variant & 2 ? 24 : 32;
+      SCOPED_TRACE(std::string(c.what) + (lanes ? " lanes " : " plain ") + std::to_string(bits));
+      BltUseTable(bits == 24 ? (lanes ? BltTableId::T24MMX : BltTableId::T24) : (lanes ? BltTableId::T32MMX : BltTableId::T32));
       DXGLreset();
-      Make(1, 1, 1, 32);
-      Make(2, 1, 1, 32);
+      Make(1, 1, 1, bits);
+      Make(2, 1, 1, bits);
       Put(1, 0, 0, Grey(c.s));
       Put(2, 0, 0, Grey(c.d));
       const int32_t S[4] = {c.S, c.S, c.S, 255}, D[4] = {c.D, c.D, c.D, 0}, A[4] = {c.A, c.A, c.A, 0};
@@ -199,6 +201,32 @@ TEST_F(BlitTest, ZoomSamplesInClosedForm) {
           ASSERT_EQ(Get(2, x, 0), want) << "x " << x;
         }
       }
+    }
+  }
+}
+
+TEST_F(BlitTest, ZoomMirrorsRowsAndColumnsAlike) {
+  const DXGLRect sr{6, 4, -1, -1}, dr{-2, 1, 11, 12}, clip{0, 2, 9, 10};
+  for (uint32_t slot : {8u, 9u, 13u, 15u}) {
+    for (BltTableId t : {BltTableId::T32, BltTableId::T32MMX}) {
+      DXGLreset();
+      BltUseTable(t);
+      Make(1, 7, 5, 32);
+      Make(2, 12, 12, 32);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) Put(1, x, y, uint32_t(y + 1) << 8 | uint32_t(x + 1));
+      const int32_t S[4] = {255, 255, 255, 255}, D[4] = {0, 0, 0, 0};
+      Call(slot, 2, dr, 1, sr, S, D, nullptr, 0x00FF00FF, &clip);
+      const int64_t sx = -7 * 65536 / 13, sy = -5 * 65536 / 11;
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+          uint32_t want = 0;
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom && x >= dr.left && y >= dr.top) {
+            const int64_t col = 6 - (((x - dr.left) * -sx) >> 16), row = 4 - (((y - dr.top) * -sy) >> 16);
+            want = uint32_t(row + 1) << 8 | uint32_t(col + 1);
+          }
+          ASSERT_EQ(Get(2, x, y), want) << "slot " << slot << " at " << x << "," << y;
+        }
     }
   }
 }

@@ -89,10 +89,12 @@ TEST(Simd, VectorFamiliesMatchTheirScalarTwins) {
         std::memcpy(row + (rng() % w) * s->bytesPerPixel, &key, s->bytesPerPixel);
       }
       int32_t S[4], D[4], A[4];
+      // Mostly the renderer's range; now and then any 32-bit value, which both truncate to 16-bit lanes.
+      const bool wild = round % 8 == 7;
       for (int i = 0; i < 4; ++i) {
-        S[i] = int32_t(rng() % 513) - 256;
-        D[i] = int32_t(rng() % 513) - 256;
-        A[i] = int32_t(rng() % 601) - 300;
+        S[i] = wild ? int32_t(rng()) : int32_t(rng() % 513) - 256;
+        D[i] = wild ? int32_t(rng()) : int32_t(rng() % 513) - 256;
+        A[i] = wild ? int32_t(rng()) : int32_t(rng() % 601) - 300;
       }
       const int32_t sx = rng() % 5, sy = rng() % 3;
       const DXGLRect sr{sx, sy, sx + w, sy + h};

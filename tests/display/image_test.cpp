@@ -14,6 +14,8 @@
 #include "display/image.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 #include "support/bmp_writer.h"
 
 namespace {
@@ -33,7 +35,7 @@ uint8_t* Load(const char* path, size_t* size) {
   auto it = g_files.find(path);
   if (it == g_files.end()) return nullptr;
   auto* b = static_cast<uint8_t*>(std::malloc(it->second.size() + 1));
-  std::memcpy(b, it->second.data(), it->second.size());
+  if (!it->second.empty()) std::memcpy(b, it->second.data(), it->second.size());
   *size = it->second.size();
   return b;
 }
@@ -42,6 +44,8 @@ int32_t FileIdOf(const char* path) { return std::string(path).find("unlisted") =
 
 struct ImageTest : ::testing::Test {
   void SetUp() override {
+    PLTuseHeadless(1);
+    PLTheadlessReset();
     DXGLreset();
     g_files.clear();
     g_loads = 0;
@@ -50,7 +54,7 @@ struct ImageTest : ::testing::Test {
   }
   void TearDown() override {
     DXGLreset();
-    DXGLfiles = {};
+    DXGLfiles = DXGLfileLayer;
   }
   static uint32_t Px(SurfId id, int x, int y) {
     const DXGLSurf* s = DXGLgetSurf(id);
@@ -194,9 +198,10 @@ TEST_F(ImageTest, LoadLogsOneOperationOrAnUnresolvedOne) {
 }
 
 TEST_F(ImageTest, MissingAndHostilePicturesFailThroughTheReport) {
-  testing::internal::CaptureStderr();
   EXPECT_EQ(DXGLloadSurf(1, "nothing", 0), 0);
   EXPECT_EQ(g_loads, 0);
+  ASSERT_EQ(PLTheadlessBoxes().size(), 1u);
+  EXPECT_NE(PLTheadlessBoxes()[0].text.find("nothing"), std::string::npos);
   auto good = WriteBmp(5, 4, 24, [](int, int) { return 0x445566u; });
   auto with = [&](size_t at, uint32_t v, int bytes) {
     auto b = good;
@@ -227,8 +232,9 @@ TEST_F(ImageTest, MissingAndHostilePicturesFailThroughTheReport) {
   }
   ASSERT_EQ(DXGLcreateSurf(2, 8, 8, 0), 1);
   EXPECT_EQ(DXGLloadSurfAdjust(2, 0, 0, "bad", 0, 0xFFFFFFFF), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("nothing"), std::string::npos);
+  // Every refused file went through the error report, naming the picture.
+  EXPECT_EQ(PLTheadlessBoxes().size(), 1 + cases.size() + 1);
+  EXPECT_NE(PLTheadlessBoxes().back().text.find("bad"), std::string::npos);
   // An unknown bit count still makes a surface of the picture's size, left unconverted.
   g_files["odd"] = with(28, 4, 2);
   EXPECT_EQ(DXGLloadSurf(1, "odd", 0), 1);

@@ -79,4 +79,18 @@ TEST(PlatformSurface, StretchStaysInsideBothSurfaces) {
   PLTsurfRelease(d);
 }
 
+TEST(PlatformSurface, ModeListAlwaysHoldsTheEngineMode) {
+  PLTDisplayMode modes[64];
+  const int n = PLTlistModes(modes, 64);
+  ASSERT_GE(n, 1);
+  bool found = false;
+  for (int i = 0; i < n; ++i) {
+    found |= modes[i].width == 800 && modes[i].height == 600 && modes[i].bits == 32;
+    EXPECT_EQ(modes[i].bits % 8, 0);
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(PLTlistModes(modes, 0), 0);
+  ASSERT_EQ(PLTlistModes(modes, 1), 1);
+}
+
 }  // namespace

@@ -197,3 +197,77 @@ TEST_F(SurfaceTest, SpriteCellTakesOneFrameOfTheList) {
 }
 
 }  // namespace
+
+#include <sys/resource.h>
+
+#include <fstream>
+
+namespace {
+
+TEST_F(SurfaceTest, ClipRectSaturatesFarOutPositions) {
+  DXGLRect a{INT32_MAX - 5, 0, INT32_MIN + 5, 10}, b{INT32_MIN, 0, INT32_MAX, 10};
+  const DXGLRect bound{0, 0, 100, 100};
+  EXPECT_EQ(DXGLclipRect(&a, &b, &bound), 1);
+  EXPECT_EQ(b.left, 0);
+  EXPECT_EQ(b.right, 100);
+  EXPECT_EQ(a.left, INT32_MAX);
+  EXPECT_EQ(a.right, INT32_MIN);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Parking a surface when memory runs out keeps it as it was. The child process runs under an address-space
+// limit just above what it already uses.
+int SaveUnderALimit() {
+  DXGLcreateSurf(4, 2048, 2048, 0);
+  DXGLfillRect(4, nullptr, 0x00010203);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = rlim_t(pages) * 4096 + (4 << 20);
+  const rlimit r{limit, limit};
+  setrlimit(RLIMIT_AS, &r);
+  const int saved = DXGLsaveSurf(4);
+  const DXGLSurf* s = DXGLgetSurf(4);
+  const bool kept = s->surface && !s->parked && DXGLlockSurf(4, 1)[2048 * 4 * 5 + 4] == 0x03;
+  return saved == 0 && kept ? 0 : 1;
+}
+
+TEST_F(SurfaceTest, SaveWithoutMemoryKeepsTheSurface) {
+  EXPECT_EXIT(std::exit(SaveUnderALimit()), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+TEST_F(SurfaceTest, WindowWithoutAListedModeTakesTheDesktopFormat) {
+  ASSERT_EQ(DXGLcreate(nullptr, 0x300), 1);
+  DXGLDisplay.modeCount = -1;
+  EXPECT_EQ(DXGLsetMode(800, 600, 32), 1);
+  EXPECT_EQ(DXGLDisplayFormat.bits, 32u);
+  ASSERT_EQ(DXGLcreate(nullptr, 0x304), 1);
+  DXGLDisplay.modeCount = -1;
+  EXPECT_EQ(DXGLsetMode(800, 600, 32), 0);  // full screen needs a listed mode
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, BltAllClipsInTheBlitterAndKeysThroughSlotOne) {
+  ASSERT_EQ(DXGLcreateSurf(1, 4, 4, 0), 1);
+  ASSERT_EQ(DXGLcreateSurf(2, 4, 4, 0), 1);
+  DXGLfillRect(1, nullptr, 0x00FF00FF);
+  const DXGLRect inner{1, 1, 3, 3};
+  DXGLfillRect(1, &inner, 0x00123456);
+  DXGLfillRect(2, nullptr, 0x00777777);
+  const DXGLRect huge{-100, -100, 100, 100}, whole{0, 0, 4, 4};
+  EXPECT_EQ(DXGLbltAll(1, &whole, 2, &huge, 0x00FF00FF), 1);  // drawn at (-100, -100): nothing visible
+  uint32_t px;
+  std::memcpy(&px, DXGLlockSurf(2, 1), 4);
+  EXPECT_EQ(px, 0x00777777u);
+  EXPECT_EQ(DXGLblt(1, &whole, 2, &whole, 0x00FF00FF), 1);
+  const DXGLSurf* d = DXGLgetSurf(2);
+  std::memcpy(&px, DXGLlockSurf(2, 1), 4);
+  EXPECT_EQ(px, 0x00777777u);  // keyed out
+  std::memcpy(&px, DXGLlockSurf(2, 1) + d->pitch + 4, 4);
+  EXPECT_EQ(px, 0x00123456u);
+}
+
+}  // namespace

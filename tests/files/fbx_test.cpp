@@ -165,7 +165,7 @@ TEST_F(FbxFiles, ReadIntoNeedsTheUnpackedSize) {
 }
 
 TEST_F(FbxFiles, ScrambledMemberIsUnscrambledFirst) {
-  FILinitScrambleKeys();
+  startUpKeys();
   std::string text = "scrambled and packed";
   put(game, "g.fpk", FpkBuild({{"a.fbx", FbxEncode({text.begin(), text.end()}), FPK_SCRAMBLED}}, {"Graph\\"}));
   ASSERT_EQ(FPKmount("g.fpk", 0), 1);

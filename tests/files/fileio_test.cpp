@@ -102,6 +102,21 @@ TEST_F(FileLayer, WriteReplacesTheFileWhole) {
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
 }
 
+TEST_F(FileLayer, ReadOnlyGameFolderWritesToTheSecondaryRoot) {
+  put("Save/slot.dat", "shipped");
+  PLTsetWriteFault(PLT_FAULT_DENIED);
+  FILwrite("Save\\Slot.dat", "mine", 4);
+  EXPECT_EQ(FileError, 0u);
+  EXPECT_EQ(slurp(game / "Save" / "slot.dat"), "shipped");
+  EXPECT_EQ(slurp(second / "Save" / "Slot.dat"), "mine");  // the root and its folders are made
+  FILwrite("new.dat", "n", 1);
+  EXPECT_EQ(load("new.dat"), "n");
+  EXPECT_EQ(LastOpenRoot, 0);
+  FILsetSecondaryRoot("");
+  FILwrite("other.dat", "n", 1);
+  EXPECT_EQ(FileError, FIL_ERR_CREATE);
+}
+
 TEST_F(FileLayer, WriteToAMissingFolderFailsWithCreateError) {
   FILwrite("NoSuchFolder\\a.dat", "x", 1);
   EXPECT_EQ(FileError, FIL_ERR_CREATE);

@@ -67,8 +67,10 @@ TEST_F(Packs, MountOrderDecidesAndLooseFilesComeLast) {
   pack("Mivo_Sys.fpk", {m("eight.txt", "sys"), m("sys.txt", "sys")});
   put("same.txt", "loose");
   put("loose.txt", "loose");
-  FILinitScrambleKeys();
-  EXPECT_EQ(FPKmountGamePacks(), 3u);
+  int used = 0;  // mounted as start-up does: each pack at the slot after those used, missing ones skipped
+  for (const char* name : {"Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk"})
+    used += FPKmount(name, used);
+  EXPECT_EQ(used, 3);
   EXPECT_EQ(load("same.txt"), "ad9");
   EXPECT_EQ(load("eight.txt"), "ad8");
   EXPECT_EQ(load("sys.txt"), "sys");
@@ -121,7 +123,7 @@ TEST_F(Packs, EntrySizesAreCappedAtTheFileEnd) {
 }
 
 TEST_F(Packs, ScrambledMembersComeBackPlain) {
-  FILinitScrambleKeys();
+  startUpKeys();
   pack("s.fpk", {m("sec.txt", "hidden words", FPK_SCRAMBLED)});
   ASSERT_EQ(FPKmount("s.fpk", 0), 1);
   EXPECT_EQ(load("sec.txt"), "hidden words");
@@ -136,7 +138,7 @@ TEST_F(Packs, ScrambledMembersComeBackPlain) {
 }
 
 TEST_F(Packs, MemberThatFailsItsCheckIsAnError) {
-  FILinitScrambleKeys();
+  startUpKeys();
   pack("s.fpk", {m("sec.txt", "hidden words", FPK_SCRAMBLED)});
   ASSERT_EQ(FPKmount("s.fpk", 0), 1);
   FILmakePackKey(1234);  // another key: the trailer no longer checks

@@ -10,6 +10,14 @@
 #include <vector>
 
 #include "files/fileio.h"
+#include "files/scramble.h"
+
+// The scrambler keys as start-up sets them.
+inline void startUpKeys() {
+  FILsetPackKeyMode(FIL_KEY_GIVEN);
+  FILmakePackKey(FILstartupKeyValue);
+  FILsetSaveKeyMode(FIL_KEY_CLOCK);
+}
 
 class GameDir : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 
 #include "files/fileio.h"
 #include "files/scramble.h"
+#include "game_dir.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ std::vector<uint8_t> scrambled(const std::string& text) {
 
 // Packs and save files made today must stay readable: these bytes never change.
 TEST_F(Scramble, FrozenVectors) {
-  FILinitScrambleKeys();
-  EXPECT_EQ(ScrambleKey, FIL_STARTUP_PACK_KEY);
+  startUpKeys();
+  EXPECT_EQ(ScrambleKey, FILstartupKeyValue);
   ScrambleStamp = 0x12345678;
   EXPECT_EQ(hex(scrambled("")), "344e6c857e5745a2");
   EXPECT_EQ(hex(scrambled("Mivo!")), "16d68f5c4a703682418e6c85865745a2");
@@ -50,7 +51,7 @@ TEST_F(Scramble, FrozenVectors) {
 }
 
 TEST_F(Scramble, RoundTripsEveryLengthUpTo64) {
-  for (uint32_t key : {0u, 1u, FIL_STARTUP_PACK_KEY, 0xFFFFFFFFu}) {
+  for (uint32_t key : {0u, 1u, FILstartupKeyValue, 0xFFFFFFFFu}) {
     ScrambleKey = key;
     for (uint32_t len = 0; len <= 64; ++len) {
       std::string text;
@@ -83,7 +84,7 @@ TEST_F(Scramble, StampIsNotCheckedButTheKeyIs) {
 }
 
 TEST_F(Scramble, ForgedAndCutTrailersFail) {
-  ScrambleKey = FIL_STARTUP_PACK_KEY;
+  ScrambleKey = FILstartupKeyValue;
   struct Case {
     const char* what;
     uint32_t total;

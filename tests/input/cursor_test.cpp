@@ -1,4 +1,6 @@
 // Cursor loading, its search, and the shape shown.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -110,6 +112,17 @@ TEST_F(CursorTest, VisibilityFollowsShownFlagModeAndTheMessageWindow) {
   EXPECT_EQ(PLTcursorShown(), PLT_CURSOR_NONE);
 }
 
+TEST_F(CursorTest, ShapeOutlivesAnInputRestart) {
+  gFiles["c.OVL"] = curSimple(curPicture(8, 8, grey), 32, 0, 0);
+  CURload("c");
+  CursorState.shown = 1;
+  DILshutdown();
+  DILinit(nullptr);  // the engine's restart around an external program
+  CURupdate(1);
+  EXPECT_EQ(PLTcursorShown(), CursorState.handle);
+  EXPECT_GT(CursorState.handle, PLT_CURSOR_ARROW);
+}
+
 TEST_F(CursorTest, AnimatedCursorStepsByItsRates) {
   AniSpec s;
   s.frames = {curSimple(curPicture(8, 8, grey), 32, 0, 0), curSimple(curPicture(8, 8, grey), 32, 0, 0)};
@@ -128,6 +141,28 @@ TEST_F(CursorTest, AnimatedCursorStepsByItsRates) {
     CURanimate(st.ms);
     EXPECT_EQ(PLTcursorFrameShown(), st.frame) << st.ms;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, CursorFilesAreReadFromTheGameFolder) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("mivo_cursor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir / "cursor");
+  Bytes file = curSimple(curPicture(8, 8, grey), 32, 0, 0);
+  std::ofstream(dir / "cursor" / "Hand.ovl", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                                       static_cast<std::streamsize>(file.size()));
+  std::string before = FILprogramDir();
+  FILsetProgramDir(dir.string().c_str());
+  FILsetSecondaryRoot("");
+  EXPECT_STREQ(CURload("hand"), "Cursor\\hand.OVL");  // names match the folder case-blind
+  EXPECT_GT(CursorState.handle, PLT_CURSOR_ARROW);
+  CURload("missing");
+  EXPECT_EQ(CursorState.handle, 0);
+  FILsetProgramDir(before.c_str());
+  fs::remove_all(dir);
 }
 
 }  // namespace

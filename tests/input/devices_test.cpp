@@ -1,5 +1,6 @@
 // Devices to code arrays: wheel, focus, fallbacks, joysticks and the clip rectangle.
 #include "input_fixture.h"
+#include "platform/events.h"
 #include "platform/headless/input_script.h"
 
 namespace {
@@ -12,7 +13,7 @@ TEST_F(InputTest, WheelSetsCurrentOnlyWithTheDeviceAndPressedWithout) {
   EXPECT_EQ(DILstate.held & 0x40000000u, 0x40000000u);
   EXPECT_EQ(DILstate.pressed & 0x40000000u, 0u);
 
-  InputSwitches.mouse = 0;
+  InputSwitches[DIL_SW_MOUSE] = 0;
   frame();
   PLTinputWheel(-240);
   frame();
@@ -25,18 +26,19 @@ TEST_F(InputTest, NothingCountsWithoutTheFocus) {
   hold({K_RETURN});
   PLTinputMouseButton(PLT_MOUSE_RIGHT, 1);
   EXPECT_EQ(frame().rawHeld & 0x30, 0x30u);
-  PLTinputFocus(0);
+  DILacquire(0);  // the window procedure on losing the focus
   PLTinputKey(K_ESC, 1);
   PLTinputWheel(120);
   EXPECT_EQ(frame().rawHeld, 0u);
-  PLTinputFocus(1);
+  EXPECT_FALSE(PLTinputAcquired());  // and the poll cannot acquire them again
+  DILacquire(1);
   EXPECT_EQ(frame().held, 0u);  // nor do keys that went down meanwhile
   hold({K_Z});
   EXPECT_EQ(frame().held & 0x10, 0x10u);
 }
 
 TEST_F(InputTest, ReleasedDevicesAreAcquiredAgainOnTheNextRead) {
-  DILacquire(0);
+  PLTinputAcquire(0);  // released while the window keeps the focus
   EXPECT_FALSE(PLTinputAcquired());
   hold({K_RETURN});  // not counted: the devices are released
   EXPECT_EQ(frame().held, 0u);
@@ -46,7 +48,7 @@ TEST_F(InputTest, ReleasedDevicesAreAcquiredAgainOnTheNextRead) {
 }
 
 TEST_F(InputTest, KeyboardWithoutTheDeviceComparesStates) {
-  InputSwitches.keyboard = 0;
+  InputSwitches[DIL_SW_KEYBOARD] = 0;
   PLTinputKey(K_RETURN, 1);
   PLTinputKey(K_RETURN, 0);
   EXPECT_EQ(frame().held, 0u);  // the polled state never saw the tap
@@ -90,9 +92,9 @@ TEST_F(InputTest, JoystickAxesButtonsAndUnplugging) {
 }
 
 TEST_F(InputTest, PlainJoystickPathUsesTheRangeQuarters) {
-  InputSwitches.joystick = 0;
+  InputSwitches[DIL_SW_JOYSTICK] = 0;
   PLTinputJoyAttach(1, 2, 4);
-  DILrecreate(0);
+  DILrecreate(nullptr);
   EXPECT_EQ(DILjoyThresh[1].xLow, 16383u);
   EXPECT_EQ(DILjoyThresh[1].xHigh, 49151u);
   PLTinputJoyAxis(1, 0, 60000);
@@ -108,7 +110,7 @@ TEST_F(InputTest, ClipRectangleHoldsTheReportedPositionInFullScreenOnly) {
   DILsetClip(rect, 1);
   PLTinputMouseMove(50, 500);
   EXPECT_EQ(frame().mouseX, 50);  // a window ignores it
-  DILrecreate(1);
+  DILhook.fullScreen = [] { return 1; };
   frame();
   EXPECT_EQ(DILstate.mouseX, 100);
   EXPECT_EQ(DILstate.mouseY, 199);
@@ -121,6 +123,35 @@ TEST_F(InputTest, WarpedPointerIsReportedEvenWhenTheDesktopKeepsIt) {
   frame();
   EXPECT_EQ(DILstate.mouseX, 123);
   EXPECT_EQ(DILstate.mouseY, 45);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, ScriptedMovesClicksAndWheelGoThroughTheEventQueue) {
+  PLTeventsReset();
+  PLTScriptedInput script[] = {
+      {1, PLT_IN_MOVE, 640, 480, 0},
+      {2, PLT_IN_BUTTON_DOWN, PLT_MOUSE_RIGHT, 0, 0},
+      {2, PLT_IN_BUTTON_UP, PLT_MOUSE_RIGHT, 0, 0},
+      {3, PLT_IN_WHEEL, -120, 0, 0},
+      {4, PLT_IN_MOVE, 900, 10, 0},
+  };
+  PLTinputScript(script, 5);
+  struct Expect {
+    int32_t x;
+    uint32_t pressed, held;
+  } expect[] = {{640, 0, 0}, {640, 0x20220, 0x20220}, {640, 0, 0x80000000u}, {900, 0, 0}};
+  for (uint32_t tick = 1; tick <= 4; tick++) {
+    PLTinputScriptAdvance(tick);
+    const InputState& s = frame();
+    EXPECT_EQ(s.mouseX, expect[tick - 1].x) << tick;
+    EXPECT_EQ(s.rawPressed, expect[tick - 1].pressed) << tick;
+    EXPECT_EQ(s.rawHeld, expect[tick - 1].held) << tick;
+  }
+  EXPECT_FALSE(PLTinputScriptPending());
+  PLTeventsReset();
 }
 
 }  // namespace

@@ -15,10 +15,11 @@ class InputTest : public ::testing::Test {
   void SetUp() override {
     DILreset();
     CURreset();
-    DILinit(0);
+    DILinit(nullptr);
     PLTinputMouseMove(400, 300);
   }
   void TearDown() override {
+    DILhook = DILHooks{};
     DILshutdown();
     DILreset();
     CURreset();

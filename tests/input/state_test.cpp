@@ -2,6 +2,10 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "message/message.h"
+#include "message/textslot.h"
+#include "script/hooks.h"
+#include "script/interp.h"
 
 namespace {
 
@@ -68,7 +72,7 @@ TEST_F(InputTest, ModifierAndCancelRules) {
   };
   for (const Case& c : cases) {
     DILreset();
-    DILinit(0);
+    DILinit(nullptr);
     PLTinputMouseMove(10, 10);
     for (int32_t k : c.keys) PLTinputKey(k, 1);
     const InputState& s = frame();
@@ -134,7 +138,7 @@ TEST_F(InputTest, KeyboardMouseSteps) {
   };
   for (const Case& c : cases) {
     DILreset();
-    DILinit(0);
+    DILinit(nullptr);
     DILstate.keyMouse = 1;
     PLTinputMouseMove(c.x0, c.y0);
     for (int32_t k : c.keys) PLTinputKey(k, 1);
@@ -157,6 +161,61 @@ TEST_F(InputTest, KeyboardMouseMovesOnEveryRepeat) {
   EXPECT_EQ(xs[1], 36);
   EXPECT_EQ(xs[46], 36);
   EXPECT_EQ(xs[47], 72);
+}
+
+std::vector<std::pair<uint32_t, int32_t>> gSkipCalls;
+int gWindowHidden = 0;
+
+TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
+  // The message defaults: skip toggle 0x8000 (button 15: E), enable 0xCF.
+  DILhook.skipKeys = [](DILSkipKeys* k) {
+    *k = {0x8000, 0xA03F, 0x2000, 0xA03F, 0xCF, !gWindowHidden, 0};
+    return 1;
+  };
+  gWindowHidden = 0;
+  EngineMode = 0x3000000;
+  gSkipCalls.clear();
+  DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
+  hold({0x12});  // E
+  frame();
+  EXPECT_TRUE(gSkipCalls.empty());  // the toggle acts on release
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls, (std::vector<std::pair<uint32_t, int32_t>>{{0x10000, 1}}));
+  gWindowHidden = 1;  // not while the message window is hidden
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls.size(), 1u);
+  EngineMode = 0;
+}
+
+TEST_F(InputTest, MessageModuleHandsOverItsKeyMapAndHideState) {
+  MSGinit();
+  MSGresetSlots();
+  EngineMode = 0x3000000;
+  gSkipCalls.clear();
+  DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
+  MsgHideState.cursorHide = 0x100;  // page waits held: the toggle is not free
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_TRUE(gSkipCalls.empty());
+  MsgHideState.cursorHide = 0;
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls.size(), 1u);
+  ASSERT_TRUE(CURhook.cursorHide && CURhook.msgHidden);
+  MsgHideState.hidden = 1;
+  EXPECT_EQ(CURhook.msgHidden(), 1);
+  EngineMode = 0;
+  MSGresetSlots();
+  CURhook = CURHooks{};
+  ScrHook = ScrHooks{};
 }
 
 TEST(SkipKeys, RulesInOrder) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/font.h"
+#include "script/text.h"
 
 namespace {
 
@@ -18,6 +19,16 @@ TEST(Dbcs, LeadBytesAgreeWithIconvForEveryByte) {
     bool iconvLead = PLTcp932ByteKind(static_cast<uint8_t>(b)) == 2;
     EXPECT_EQ(IMEisLeadByte(static_cast<uint8_t>(b)), iconvLead);
     EXPECT_EQ(SjisClassTable[static_cast<uint8_t>(b)] == 2, iconvLead);
+  }
+}
+
+TEST(Dbcs, TrailBytesAgreeWithIconvForEveryByte) {
+  // A byte is a trail byte when it completes a pair after some lead byte.
+  for (int t = 0; t < 256; ++t) {
+    bool iconvTrail = false;
+    for (int b = 0x81; b <= 0xFC && !iconvTrail; ++b)
+      iconvTrail = IMEisLeadByte(static_cast<uint8_t>(b)) && PLTcp932ToUnicode(static_cast<uint32_t>(b << 8 | t)) != 0;
+    EXPECT_EQ(SCRisTrail(static_cast<unsigned char>(t)), iconvTrail) << t;
   }
 }
 

@@ -13,6 +13,8 @@
 #include "message/font.h"
 #include "message/textslot.h"
 #include "platform/font.h"
+#include "script/cell.h"
+#include "script/interp.h"
 
 namespace {
 
@@ -166,6 +168,84 @@ TEST_F(DrawTest, HalfAverageBlocks) {
   const uint32_t* row = reinterpret_cast<const uint32_t*>(DXGLlockSurf(31, 1));
   EXPECT_EQ(row[1] & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(row[2] & 0xFFFFFF, Dst);
+}
+
+TEST_F(DrawTest, EmphasisMarkAboveEveryCharacter) {
+  SCRreset();
+  ASSERT_TRUE(DXGLcreateSurf(100, 200, 100, 0));
+  Cell* layer = CELalloc(10);
+  layer->srcSurf = 100;
+  layer->srcRect[2] = 200;
+  layer->srcRect[3] = 100;
+  static TextSlot t;
+  t = TextSlot{};
+  t[TsId] = 10;
+  t[TsCurRow] = 12;
+  t[TsCurAdvance] = 24;
+  t[TsCurLineH] = 30;
+  t[TsCurColour] = 15;
+  t[TsCurBack] = t[TsRubyCurBack] = -1;
+  t[TsRubyRow] = 6;
+  t[TsRubyCurAdvance] = t[TsRubyCurLineH] = 16;
+  t[TsRubyCurColour] = 11;
+  t[TsPenY] = 40;
+  CurTextSlot = &t;
+  CurLayerCell = 10;
+  auto red = [] {
+    std::vector<std::pair<int, int>> at;
+    DXGLSurf* s = DXGLgetSurf(100);
+    const uint8_t* p = DXGLlockSurf(100, 1);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        uint32_t v;
+        std::memcpy(&v, p + y * s->pitch + x * 4, 4);
+        if ((v & 0xFFFFFF) == 0xFF0000) at.push_back({x, y});
+      }
+    return at;
+  };
+  MSGdrawString("\x82\xa0\x82\xa2");
+  EXPECT_TRUE(red().empty());
+  DXGLfillRect(100, nullptr, 0);
+  t[TsPenX] = 0;
+  const char mark[4] = {'\x81', '\x45', 0, 0};  // a middle dot
+  std::memcpy(&t[TsEmphasis], mark, 4);
+  MSGdrawString("\x82\xa0\x82\xa2");
+  int left = 0, right = 0;
+  for (auto [x, y] : red()) {
+    EXPECT_LT(y, 40);
+    (x < 24 ? left : right) += 1;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(left, right);  // the same mark over each character
+  CurTextSlot = nullptr;
+  SCRreset();
+}
+
+TEST_F(DrawTest, HalfAverageBlitterCopiesAQuarterWhenSmoothingIsOff) {
+  constexpr uint32_t Key = 0x00FF00;
+  ASSERT_TRUE(DXGLcreateSurf(30, 4, 4, 0));
+  ASSERT_TRUE(DXGLcreateSurf(31, 4, 4, 0));
+  DXGLfillRect(31, nullptr, 0x404040);
+  auto* src = reinterpret_cast<uint32_t*>(DXGLlockSurf(30, 1));
+  const int pitch = DXGLgetSurf(30)->pitch / 4;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src[y * pitch + x] = 0x10 * (y * 4 + x + 1);
+  src[pitch + 1] = Key;
+  const DXGLRect S{0, 0, 4, 4}, D{1, 1, 5, 5};
+  MsgNoSmooth = 1;
+  BltHalfAvg32(31, &D, nullptr, nullptr, 30, &S, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0, Key);
+  MsgNoSmooth = 0;
+  const auto* dst = reinterpret_cast<const uint32_t*>(DXGLlockSurf(31, 1));
+  const int dp = DXGLgetSurf(31)->pitch / 4;
+  EXPECT_EQ(dst[dp + 1] & 0xFFFFFF, 0x10u);
+  EXPECT_EQ(dst[dp + 2] & 0xFFFFFF, 0x20u);
+  EXPECT_EQ(dst[2 * dp + 1] & 0xFFFFFF, 0x50u);
+  EXPECT_EQ(dst[2 * dp + 2] & 0xFFFFFF, 0x404040u);  // keyed
+  EXPECT_EQ(dst[3 * dp + 3] & 0xFFFFFF, 0x404040u);  // outside the quarter
+  // Smoothing on: one averaged pixel per 2x2 block.
+  BltHalfAvg32(31, &D, nullptr, nullptr, 30, &S, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0, Key);
+  EXPECT_EQ(dst[dp + 1] & 0xFFFFFF, (0x10u + 0x20 + 0x50 + 0x10) / 4);  // the keyed pixel takes the destination's
+  EXPECT_EQ(dst[dp + 2] & 0xFFFFFF, (0x30u + 0x40 + 0x70 + 0x80) / 4);
 }
 
 TEST(MsgFormat, BoundedConversions) {

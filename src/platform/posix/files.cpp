@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 #include <vector>
 
 struct PLTFile {
-  int fd;
+  int fd;  // -1 for a memory file
+  const unsigned char* mem = nullptr;
+  uint64_t size = 0, pos = 0;
 };
 
 namespace {
@@ -224,7 +227,12 @@ PLTFile* PLTopenRead(const char* root, const char* name) {
   return new PLTFile{fd};
 }
 
+PLTFile* PLTopenMemory(const void* data, size_t size) {
+  return new PLTFile{-1, static_cast<const unsigned char*>(data), size, 0};
+}
+
 int64_t PLTfileSize(PLTFile* file) {
+  if (file && file->fd < 0) return static_cast<int64_t>(file->size);
   struct stat st;
   if (!file || fstat(file->fd, &st) != 0) return -1;
   return st.st_size;
@@ -232,17 +240,28 @@ int64_t PLTfileSize(PLTFile* file) {
 
 int PLTseek(PLTFile* file, uint64_t pos) {
   if (!file || pos > static_cast<uint64_t>(INT64_MAX)) return 0;
+  if (file->fd < 0) {
+    file->pos = pos;
+    return 1;
+  }
   return lseek(file->fd, static_cast<off_t>(pos), SEEK_SET) >= 0;
 }
 
 int PLTskip(PLTFile* file, uint64_t count) {
   if (!file || count > static_cast<uint64_t>(INT64_MAX)) return 0;
+  if (file->fd < 0) return PLTseek(file, file->pos + count);
   return lseek(file->fd, static_cast<off_t>(count), SEEK_CUR) >= 0;
 }
 
 int64_t PLTread(PLTFile* file, void* buffer, size_t count) {
   if (!file) return -1;
   auto* out = static_cast<unsigned char*>(buffer);
+  if (file->fd < 0) {
+    uint64_t n = file->pos < file->size ? std::min<uint64_t>(count, file->size - file->pos) : 0;
+    if (n) std::memcpy(out, file->mem + file->pos, n);
+    file->pos += n;
+    return static_cast<int64_t>(n);
+  }
   size_t done = 0;
   while (done < count) {
     ssize_t n = read(file->fd, out + done, count - done);
@@ -256,7 +275,7 @@ int64_t PLTread(PLTFile* file, void* buffer, size_t count) {
 
 void PLTclose(PLTFile* file) {
   if (!file) return;
-  close(file->fd);
+  if (file->fd >= 0) close(file->fd);
   delete file;
 }
 
@@ -270,6 +289,7 @@ int PLTmapName(const char* root, const char* name, char* out, size_t cap) {
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs) {
   std::vector<std::string> parts;
   if (writeFault == PLT_FAULT_CREATE || !root || !*root || !splitName(name, parts)) return PLT_WRITE_CREATE;
+  if (writeFault == PLT_FAULT_DENIED && !makeDirs) return PLT_WRITE_DENIED;
   std::string dir = root;
   if (makeDirs && !makeRoot(dir)) return PLT_WRITE_DENIED;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {

@@ -3,6 +3,7 @@
 // a logical font, and rendered monochrome with one shared FT_Face per file and one FT_Size per font.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,7 @@ void listInstalled() {
     std::fprintf(stderr, "PLTlistFontFaces : fontconfig did not start\n");
     return;
   }
+  std::atexit([] { FcFini(); });  // fontconfig keeps its configuration until told to let it go
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_FONTFORMAT, FC_FILE, FC_INDEX,
                                      FC_WEIGHT, nullptr);
@@ -126,8 +128,25 @@ InstalledFace* findFace(const char* name) {
 
 struct CachedGlyph {
   std::vector<uint8_t> bits;
+  std::vector<PLTGlyphSpan> spans;
   PLTGlyph g;
 };
+
+void buildSpans(CachedGlyph& cg) {
+  const PLTGlyph& g = cg.g;
+  for (int y = 0; y < g.height; ++y) {
+    const uint8_t* row = cg.bits.data() + static_cast<size_t>(y) * g.width;
+    for (int x = 0; x < g.width;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      int x0 = x;
+      while (x < g.width && row[x]) ++x;
+      cg.spans.push_back({static_cast<int16_t>(y), static_cast<int16_t>(x0), static_cast<int16_t>(x)});
+    }
+  }
+}
 
 }  // namespace
 
@@ -214,7 +233,7 @@ int PLTfontGlyph(PLTFont* font, uint32_t code, PLTGlyph* out) {
   }
   slot = std::make_unique<CachedGlyph>();
   PLTGlyph& g = slot->g;
-  g = {nullptr, 0, 0, 0, 0, font->tm.aveCharWidth * (code > 0xFF ? 2 : 1)};
+  g = {nullptr, nullptr, 0, 0, 0, 0, 0, font->tm.aveCharWidth * (code > 0xFF ? 2 : 1)};
   uint32_t u = PLTcp932ToUnicode(code);
   FT_Activate_Size(font->size);
   FT_Face face = font->face;
@@ -238,8 +257,10 @@ int PLTfontGlyph(PLTFont* font, uint32_t code, PLTGlyph* out) {
           if (extra) dst[x + 1] = 1;
         }
       }
-      bool ink = std::find(slot->bits.begin(), slot->bits.end(), 1) != slot->bits.end();
-      g.bits = ink ? slot->bits.data() : nullptr;
+      buildSpans(*slot);
+      g.bits = slot->spans.empty() ? nullptr : slot->bits.data();
+      g.spans = slot->spans.data();
+      g.spanCount = static_cast<int32_t>(slot->spans.size());
     }
   }
   *out = g;
