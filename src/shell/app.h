@@ -21,6 +21,7 @@ extern char ProgramDir[4096];  // the game folder, absolute, without a trailing 
 extern uint32_t OsVersionCode;
 extern int32_t DesktopWidth, DesktopHeight, DesktopDepth;
 extern int32_t ClientWidth, ClientHeight;
+extern uint32_t PackCount;  // pack slots used by the start-up mounts
 extern uint32_t EngineUp;
 extern uint32_t WheelRollMsg;
 extern void* MainWindow;

@@ -51,7 +51,7 @@ int APPinitEngine(int restart) {
   BltSelectTable();
   PLTwindowShow(1);
   APPapplyWindowMode(0);
-  DILinit(static_cast<int>(FullScreen));
+  DILinit(MainWindow);
   PLTwarpMouse(400, 300);
   MOVinit();
   IMEattach(MainWindow);

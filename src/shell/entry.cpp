@@ -22,11 +22,24 @@ int32_t DesktopWidth = 0, DesktopHeight = 0, DesktopDepth = 0;
 int32_t ClientWidth = 800, ClientHeight = 600;
 uint32_t EngineUp = 0;  // 0 until the engine is up, so a close during start-up shuts nothing down
 uint32_t WheelRollMsg = 0;
+uint32_t PackCount = 0;
 
 namespace {
 
 // The id given to the registered wheel message; nothing on this platform sends it, but a posted one counts.
 constexpr uint32_t kWheelRollMsg = 0xC000;
+
+// AD packs first, newest first, so a name in "Mivo_AD9.fpk" is found before the same name anywhere else.
+const char* const kPacks[] = {
+    "Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk", "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk",
+    "Mivo_AD2.fpk", "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk", "Mivo_Voc.fpk", "Mivo_Bgm.fpk",
+};
+
+// Each pack at the slot after those already used; a pack that cannot be mounted fills none.
+void MountPacks() {
+  PackCount = 0;
+  for (const char* pack : kPacks) PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int>(PackCount)));
+}
 
 void ReadGlobalSettings() {
   SAVsetGblFlag(1000);
@@ -39,7 +52,7 @@ void ReadGlobalSettings() {
   MsgSmoothWords[1] = RegArea[9] == 0 ? 1 : 0;
   RegArea[8] = SAVgetGblValue(8);
   FontKindSetting[1] = RegArea[8];
-  InputSwitches = {1, 1, 1};
+  InputSwitches[0] = InputSwitches[1] = InputSwitches[2] = 1;
   RegArea[11] = 0;
 }
 
@@ -59,8 +72,10 @@ int APPinitSysInfo(const char* gameDir) {
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
-  FILinitScrambleKeys();
-  FPKmountGamePacks();
+  FILsetPackKeyMode(0);
+  FILmakePackKey(FILstartupKeyValue);
+  FILsetSaveKeyMode(2);
+  MountPacks();
   APPinfoDefaults();
   ClientWidth = 800;
   ClientHeight = 600;
@@ -121,6 +136,7 @@ void APPreset() {
   DesktopWidth = DesktopHeight = DesktopDepth = 0;
   ClientWidth = 800;
   ClientHeight = 600;
+  PackCount = 0;
   EngineUp = 0;
   WheelRollMsg = 0;
   MainWindow = nullptr;

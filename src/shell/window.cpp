@@ -31,8 +31,8 @@ void ParkForSwitch() {
 }
 
 void UnloadCursor() {
-  std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CursorState.path);
-  CURunload();
+  std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CURcurrentPath());
+  CURload("");
   PLTwindowShow(0);
 }
 
@@ -48,7 +48,7 @@ void CloseOrDestroy(bool destroy) {
     SAVsetGblFlag(1000);  // the next start is full screen again
   }
   APPsetMessageHooks(MainWindow, 1, 0);
-  CURunload();  // forget the custom cursor
+  CURload("");  // forget the custom cursor
   APPshutdownEngine(0);
   EngineUp = 0;
   PLTpostQuit(1);
@@ -235,7 +235,7 @@ int APPleaveFullScreen() {
   APPsetWindowStyle(0);
   MOVresumeAll();
   APPrestoreDesktop();
-  DILrecreate(static_cast<int>(FullScreen));
+  DILrecreate(MainWindow);
   OGGrefreshHost();
   PLTpostMessage(APPM_MODESWITCHED, 0, 0);
   return 1;
@@ -254,7 +254,7 @@ int APPenterFullScreen() {
   FullScreen = 1;
   APPsetWindowStyle(1);
   MOVresumeAll();
-  DILrecreate(static_cast<int>(FullScreen));
+  DILrecreate(MainWindow);
   OGGrefreshHost();
   PLTpostMessage(APPM_MODESWITCHED, 1, 0);
   return 1;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "message/draw.h"
 #include "message/hooks.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -32,17 +31,6 @@ int ReadResource(const char* name, const char* kind, std::vector<char>& out, cha
   return 1;
 }
 
-int ResolveGraph(char* out, size_t cap, const char* name) {
-  return FILresolvePath(out, static_cast<uint32_t>(cap), nullptr, name, "Graph", FIL_RESOLVE_DEFAULT);
-}
-
-uint8_t* LoadWhole(const char* path, size_t* size) {
-  uint32_t n = 0;
-  uint8_t* data = FILload(path, &n, 0, 0);
-  if (size) *size = data ? n : 0;
-  return data;
-}
-
 template <typename Byte>
 int LoadInto(const char* name, std::vector<Byte>* out) {
   if (!out) return FILresourceExists(name);
@@ -60,34 +48,6 @@ uint32_t* InputWord(int which) {
   return which >= 0 && which < 5 ? words[which] : nullptr;
 }
 
-// The first text slot waiting for its page key shows the page cursor, unless page cursors or the message
-// window are hidden.
-int PageCursor(int32_t* kindWord, int32_t* x, int32_t* y) {
-  if ((MsgHideState.cursorHide >> 8 & 0xFF) || MsgHideState.hidden) return 0;
-  for (const TextSlot& t : TextSlots) {
-    if (!t[TsPageWait]) continue;
-    *kindWord = t[TsCursorKind];
-    *x = t[TsCursorX];
-    *y = t[TsCursorY];
-    return 1;
-  }
-  return 0;
-}
-
-// The software mouse cursor is drawn when no custom cursor is loaded and the system shows none.
-int MouseCursor(int32_t* x, int32_t* y) {
-  if (CursorState.handle) {
-    CURupdate(0);
-    return 0;
-  }
-  const bool wanted =
-      CursorState.shown || (CursorState.mode && !(MsgHideState.cursorHide & 0xFF) && !MsgHideState.hidden);
-  if (CursorState.visible || !wanted) return 0;
-  *x = DILstate.mouseX;
-  *y = DILstate.mouseY;
-  return 1;
-}
-
 }  // namespace
 
 void APPwireModules() {
@@ -100,7 +60,6 @@ void APPwireModules() {
   ScrHook.mouseY = [] { return DILstate.mouseY; };
   ScrHook.padAll = [] { return DILstate.held; };
   MSGinit();
-  DXGLfiles = {ResolveGraph, LoadWhole, [](uint8_t* data) { FILfree(data); }};
   OggHostInfo.window = MainWindow;
   OggHostInfo.title = APPdefaultTitle;
   OggHostInfo.baseFolder = ProgramDir;
@@ -108,16 +67,10 @@ void APPwireModules() {
   OggHost.setHost = [](void*, const char* caption) { APPinfoSetString(0, caption); };
   OggHost.exists = FILresourceExists;
   OggHost.load = [](const char* name, std::vector<uint8_t>& out) { return LoadInto(name, &out); };
-  CURhook.readFile = [](const char* path, std::vector<uint8_t>* out) { return LoadInto(path, out); };
-  CURhook.dataRoot = FILsecondaryRoot;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CURhook.cursorHide = [] { return MsgHideState.cursorHide; };
   CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden != 0); };
-  CELHook.printToSurface = MSGprintToSurface;
-  CELHook.noSmooth = [] { return MsgNoSmooth; };
   MsgHook.inputWord = InputWord;
-  APPComposeHook.pageCursor = PageCursor;
-  APPComposeHook.mouseCursor = MouseCursor;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
