@@ -1,6 +1,5 @@
 #include "shell/wiring.h"
 
-#include <cstring>
 #include <vector>
 
 #include "message/hooks.h"
@@ -13,27 +12,7 @@
 
 namespace {
 
-// A resource of a kind, read whole; on a miss tried holds the last place looked at.
-int ReadResource(const char* name, const char* kind, std::vector<char>& out, char* tried, size_t triedCap) {
-  char path[260];
-  uint32_t flags = 0;
-  const int found = FILresolvePath(path, sizeof path, &flags, name, kind, FIL_RESOLVE_DEFAULT);
-  if (tried && triedCap) {
-    std::strncpy(tried, found ? name : path, triedCap - 1);
-    tried[triedCap - 1] = 0;
-  }
-  if (!found) return 0;
-  uint32_t size = 0;
-  uint8_t* data = FILload(path, &size, 0, 0);
-  if (!data) return 0;
-  out.assign(data, data + size);
-  FILfree(data);
-  return 1;
-}
-
-template <typename Byte>
-int LoadInto(const char* name, std::vector<Byte>* out) {
-  if (!out) return FILresourceExists(name);
+int LoadInto(const char* name, std::vector<uint8_t>* out) {
   uint32_t n = 0;
   uint8_t* data = FILload(name, &n, 0, 0);
   if (!data) return 0;
@@ -42,16 +21,9 @@ int LoadInto(const char* name, std::vector<Byte>* out) {
   return 1;
 }
 
-uint32_t* InputWord(int which) {
-  uint32_t* const words[] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
-                             &DILstate.slowRepeat};
-  return which >= 0 && which < 5 ? words[which] : nullptr;
-}
-
 }  // namespace
 
 void APPwireModules() {
-  ScrReadFile = ReadResource;
   ScrHook.resetFrameClock = APPresetFrameClock;
   ScrHook.setCaption = [](const char* title) {
     if (MainWindow) PLTwindowSetTitle(title);
@@ -59,7 +31,6 @@ void APPwireModules() {
   ScrHook.mouseX = [] { return DILstate.mouseX; };
   ScrHook.mouseY = [] { return DILstate.mouseY; };
   ScrHook.padAll = [] { return DILstate.held; };
-  MSGinit();
   OggHostInfo.window = MainWindow;
   OggHostInfo.title = APPdefaultTitle;
   OggHostInfo.baseFolder = ProgramDir;
@@ -68,10 +39,6 @@ void APPwireModules() {
   OggHost.exists = FILresourceExists;
   OggHost.load = [](const char* name, std::vector<uint8_t>& out) { return LoadInto(name, &out); };
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
-  CURhook.cursorHide = [] { return MsgHideState.cursorHide; };
-  CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden != 0); };
-  MsgHook.inputWord = InputWord;
-  MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
 }
