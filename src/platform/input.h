@@ -54,8 +54,7 @@ struct PLTJoyRead {
   int32_t buttonCount;
 };
 
-// Devices from start-up to shut-down (pointer shapes live on across a restart); reset also drops the
-// shapes (tests).
+// Devices from start-up to shut-down; reset drops everything (tests).
 void PLTinputInit();
 void PLTinputShutdown();
 void PLTinputReset();
@@ -63,6 +62,7 @@ void PLTinputReset();
 // Acquire (1) or release (0) the devices. Acquiring fails (returns 0) while the window has no focus.
 int PLTinputAcquire(int on);
 int PLTinputAcquired();
+int PLTinputFocused();
 
 // Keyboard: the 256 down bytes (0x80 down) and the events since the last read. Returns 0, with nothing
 // written, while not acquired.
@@ -78,6 +78,7 @@ void PLTmouseWarp(int32_t x, int32_t y);
 uint32_t PLTjoyGeneration();
 // Closes every stick and opens the attached ones again, in the order the system lists them.
 void PLTjoyReopen();
+int32_t PLTjoyCount();
 // State of stick i and its events since the last read. Returns 0 when there is no such stick.
 int PLTjoyRead(int32_t stick, PLTJoyRead* state, PLTJoyEvent* events, int32_t cap, int32_t* count);
 

@@ -23,6 +23,10 @@ void* PLTsdlWindowHandle();  // the SDL window, null when none is open
 extern const PLTWindowOps PLTheadlessWindowOps;
 const PLTWindowOps& PLTwindowOps();
 
+// Queues an event from the system (the backend has already told the input devices).
+struct PLTEvent;
+void PLTqueueEvent(const PLTEvent& e);
+
 // The CP932 <-> UTF-8 conversions of the platform boundary ("CP932", so 0x5C stays a backslash). Output is
 // always 0-terminated; a sequence that does not convert is dropped. Returns the bytes written.
 size_t PLTcp932ToUtf8(const char* in, char* out, size_t cap);

@@ -21,7 +21,6 @@ extern char ProgramDir[4096];  // the game folder, absolute, without a trailing 
 extern uint32_t OsVersionCode;
 extern int32_t DesktopWidth, DesktopHeight, DesktopDepth;
 extern int32_t ClientWidth, ClientHeight;
-extern uint32_t PackCount;  // pack slots used by the start-up mounts
 extern uint32_t EngineUp;
 extern uint32_t WheelRollMsg;
 extern void* MainWindow;
@@ -42,6 +41,9 @@ uint32_t APPexitSequence(uint32_t code);
 // Fills OsVersionCode, ProgramDir (also made the current folder) and the desktop size; 0 when the
 // game folder cannot be found.
 int APPinitSysInfo(const char* gameDir);
+// Mounts the game's packs in their fixed order; PackCount holds the slots filled.
+void APPmountPacks();
+extern uint32_t PackCount;
 
 // The window procedure over one event or posted message.
 int32_t APPwndProc(const PLTEvent& e);

@@ -22,24 +22,11 @@ int32_t DesktopWidth = 0, DesktopHeight = 0, DesktopDepth = 0;
 int32_t ClientWidth = 800, ClientHeight = 600;
 uint32_t EngineUp = 0;  // 0 until the engine is up, so a close during start-up shuts nothing down
 uint32_t WheelRollMsg = 0;
-uint32_t PackCount = 0;
 
 namespace {
 
 // The id given to the registered wheel message; nothing on this platform sends it, but a posted one counts.
 constexpr uint32_t kWheelRollMsg = 0xC000;
-
-// AD packs first, newest first, so a name in "Mivo_AD9.fpk" is found before the same name anywhere else.
-const char* const kPacks[] = {
-    "Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk", "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk",
-    "Mivo_AD2.fpk", "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk", "Mivo_Voc.fpk", "Mivo_Bgm.fpk",
-};
-
-// Each pack at the slot after those already used; a pack that cannot be mounted fills none.
-void MountPacks() {
-  PackCount = 0;
-  for (const char* pack : kPacks) PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int>(PackCount)));
-}
 
 void ReadGlobalSettings() {
   SAVsetGblFlag(1000);
@@ -58,6 +45,19 @@ void ReadGlobalSettings() {
 
 }  // namespace
 
+uint32_t PackCount = 0;
+
+// The packs in mount order: a name in a later AD pack is found before the same name in an earlier one,
+// and every AD pack before the five main packs. Missing packs fill no slot.
+void APPmountPacks() {
+  static const char* const packs[] = {"Mivo_AD9.fpk", "Mivo_AD8.fpk", "Mivo_AD7.fpk", "Mivo_AD6.fpk",
+                                      "Mivo_AD5.fpk", "Mivo_AD4.fpk", "Mivo_AD3.fpk", "Mivo_AD2.fpk",
+                                      "Mivo_AD1.fpk", "Mivo_Sys.fpk", "Mivo_Grp.fpk", "Mivo_Snd.fpk",
+                                      "Mivo_Voc.fpk", "Mivo_Bgm.fpk"};
+  PackCount = 0;
+  for (const char* pack : packs) PackCount += static_cast<uint32_t>(FPKmount(pack, static_cast<int32_t>(PackCount)));
+}
+
 int APPinitSysInfo(const char* gameDir) {
   OsVersionCode = 0x30301;  // the NT family: readers only ask for it
   if (!PLTgameDir(gameDir, ProgramDir, sizeof ProgramDir) || !PLTsetCurrentDir(ProgramDir)) {
@@ -72,10 +72,10 @@ int APPinitSysInfo(const char* gameDir) {
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
-  FILsetPackKeyMode(0);
+  FILsetPackKeyMode(FIL_KEY_GIVEN);
   FILmakePackKey(FILstartupKeyValue);
-  FILsetSaveKeyMode(2);
-  MountPacks();
+  FILsetSaveKeyMode(FIL_KEY_CLOCK);
+  APPmountPacks();
   APPinfoDefaults();
   ClientWidth = 800;
   ClientHeight = 600;

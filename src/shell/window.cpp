@@ -31,7 +31,7 @@ void ParkForSwitch() {
 }
 
 void UnloadCursor() {
-  std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CURcurrentPath());
+  std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CursorState.path);
   CURload("");
   PLTwindowShow(0);
 }

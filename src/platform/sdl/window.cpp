@@ -10,6 +10,7 @@
 
 #include "platform/events.h"
 #include "platform/internal.h"
+#include "platform/sdl/input_sdl.h"
 #include "platform/sdl/keys.h"
 #include "platform/window.h"
 
@@ -41,6 +42,7 @@ void SetIcon(SDL_Window* w) {
 }
 
 void Close() {
+  PLTsdlInputSetWindow(nullptr);
   if (g_sdl.texture) SDL_DestroyTexture(g_sdl.texture);
   if (g_sdl.renderer) SDL_DestroyRenderer(g_sdl.renderer);
   if (g_sdl.window) SDL_DestroyWindow(g_sdl.window);
@@ -82,6 +84,7 @@ void* Open(const char* title) {
     return nullptr;
   }
   SetIcon(g_sdl.window);
+  PLTsdlInputSetWindow(g_sdl.window);
   return g_sdl.window;
 }
 
@@ -260,13 +263,11 @@ void Pump() {
   SDL_Event s;
   while (SDL_PollEvent(&s)) {
     PLTEvent e{};
+    PLTsdlInputEvent(s);
     // A window that was (re)mapped lost what it showed: put the last frame back at once.
     if (s.type == SDL_WINDOWEVENT && (s.window.event == SDL_WINDOWEVENT_EXPOSED || s.window.event == SDL_WINDOWEVENT_SHOWN ||
                                       s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) Present(nullptr, 0);
-    if (Translate(s, &e)) {
-      if (e.type < PLT_EV_MOUSEMOVE || e.type > PLT_EV_BUTTONUP) PLTmouseState(&e.x, &e.y);
-      PLTpushEvent(e);
-    }
+    if (Translate(s, &e)) PLTqueueEvent(e);
   }
 }
 
