@@ -34,7 +34,7 @@ constexpr BltFunc C = BltFastCopy;
 // 52 mosaic (no lane member: mosaic is the plain one of the pixel size), 53 mesh, 54 raster, 55 smear.
 #define MIVO_EFFECTS_32_55(f, mosaic)                                                                    \
   BltFill##f, BltWave##f, BltAlphaMap##f, C, C, C, C, C, /* 32-39 */ C, C, C, C, C, C, C, C, /* 40-47 */ \
-      C, BltHalfAvg##f, BltScatter##f, BltPalMap##f, BltMosaic##mosaic, C, C, BltSmear##f /* 48-55 */
+      C, BltHalfAvg##f, BltScatter##f, BltPalMap##f, BltMosaic##mosaic, BltMesh##f, BltRaster##f, BltSmear##f /* 48-55 */
 template <size_t N>
 constexpr std::array<BltFunc, N> AllNull() {
   std::array<BltFunc, N> t{};
