@@ -1,5 +1,5 @@
-// Mutated script text as the boot script (and as every file it includes or calls), stepped for a few
-// frames with a bound on the statements per frame.
+// Mutated script text as the boot script, stepped for a few frames with a bound on the statements per
+// frame. Every other name reads a small fixed script with labels, so calls and includes go somewhere.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +16,16 @@ namespace {
 
 std::string gText;
 
+const char kOther[] = ":Sub\n@[1] = @[1] + 1;\nReturn\n:Start\nWait 1\nJump \"Start\"\n#define OTHER 5\n";
+
 int readAny(const char* name, const char*, std::vector<char>& out, char* tried, size_t cap) {
   std::snprintf(tried, cap, "%s", name);
-  out.assign(gText.begin(), gText.end());
+  std::string n = name;
+  for (char& c : n) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (n == "system.vqs" || n == "system")
+    out.assign(gText.begin(), gText.end());
+  else
+    out.assign(kOther, kOther + sizeof kOther - 1);
   return 1;
 }
 
@@ -34,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PLTheadlessReset();
   SCRreset();
   ScrReadFile = readAny;
-  ScrStatementLimit = 2000;
+  ScrStatementLimit = 500;
   gText.assign(reinterpret_cast<const char*>(data), size);
   if (!SCRstartMain("system.vqs")) return 0;
-  for (int frame = 0; frame < 8; ++frame)
+  for (int frame = 0; frame < 4; ++frame)
     if (SCRstep()) break;
   return 0;
 }

@@ -141,56 +141,41 @@ int FILresourceExists(const char* name) {
 
 uint8_t* FILreadResource(const char* name, uint8_t* into, uint32_t capacity, uint32_t* size, uint32_t offset,
                          uint32_t length) {
+  auto failWith = [](uint32_t error) -> uint8_t* {
+    FileError = error;
+    return nullptr;
+  };
   uint32_t total = 0;
   PLTFile* f = FILopenResource(name, &total);
-  if (!f) {
-    FileError = FIL_ERR_NOT_FOUND;
-    return nullptr;
-  }
+  if (!f) return failWith(FIL_ERR_NOT_FOUND);
   // A scrambled member unscrambles only whole: read it all into a buffer of ours, then take the range.
   bool scrambled = LastOpenScrambled;
   Range r = scrambled ? Range{0, total} : cutRange(total, offset, length);
   bool direct = into && !scrambled;
-  if (direct && r.count > capacity) {
-    PLTclose(f);
-    FileError = FIL_ERR_MEMORY;
-    return nullptr;
-  }
-  uint8_t* data = direct ? into : static_cast<uint8_t*>(std::calloc(std::max<uint32_t>(r.count, 1), 1));
-  if (!data) {
-    PLTclose(f);
-    FileError = FIL_ERR_MEMORY;
-    return nullptr;
-  }
-  bool ok = PLTskip(f, r.start) && PLTread(f, data, r.count) == static_cast<int64_t>(r.count);
+  uint8_t* data = direct ? (r.count <= capacity ? into : nullptr)
+                         : static_cast<uint8_t*>(std::calloc(std::max<uint32_t>(r.count, 1), 1));
+  bool ok = data && PLTskip(f, r.start) && PLTread(f, data, r.count) == static_cast<int64_t>(r.count);
   PLTclose(f);
+  if (!data) return failWith(FIL_ERR_MEMORY);
   uint32_t got = r.count;
-  if (ok && scrambled) {
-    ok = FILunscramble(data, &got) == 1;  // a member that does not check is not handed on as data
-    if (ok) {
-      r = cutRange(got, offset, length);
-      std::memmove(data, data + r.start, r.count);
-      std::memset(data + r.count, 0, total - r.count);
-      got = r.count;
-    }
-  }
-  if (ok && into && !direct) {
-    ok = got <= capacity;
-    if (ok) std::memcpy(into, data, got);
-    std::free(data);
-    data = into;
-    if (!ok) {
-      FileError = FIL_ERR_MEMORY;
-      return nullptr;
-    }
+  if (ok && scrambled && (ok = FILunscramble(data, &got) == 1)) {  // a member that does not check is no data
+    r = cutRange(got, offset, length);
+    std::memmove(data, data + r.start, r.count);
+    std::memset(data + r.count, 0, total - r.count);
+    got = r.count;
   }
   if (!ok) {
-    if (data != into) std::free(data);
-    FileError = FIL_ERR_READ;
-    return nullptr;
+    if (!direct) std::free(data);
+    return failWith(FIL_ERR_READ);
+  }
+  if (into && !direct) {
+    bool fits = got <= capacity;
+    if (fits) std::memcpy(into, data, got);
+    std::free(data);
+    if (!fits) return failWith(FIL_ERR_MEMORY);
   }
   if (size) *size = got;
-  return data;
+  return into ? into : data;
 }
 
 uint8_t* FILload(const char* name, uint32_t* size, uint32_t offset, uint32_t length) {

@@ -136,29 +136,21 @@ bool relative(Resolver& out, const NameParts& n, const char* kind) {
     }
     return false;
   };
+  // Passes 1 and 2 (3b and 3c under the secondary root): the kind's extensions, then also its subfolders.
+  auto kindPasses = [&](const char* root, uint32_t where) {
+    return records([&](const ResourceKind&, const char* x) {
+             Path c = join({n.dir, n.file, x});
+             return out.test(c, root, c, where | FIL_RESOLVE_KIND);
+           }) ||
+           records([&](const ResourceKind& k, const char* x) {
+             Path c = join({k.subfolder, n.dir, n.file, x});
+             return out.test(c, root, c, where | FIL_RESOLVE_KIND);
+           });
+  };
   Path nfe = join({n.dir, n.file, n.ext});
-  if (out.test(nfe, M, nfe, 0)) return true;
-  if (records([&](const ResourceKind&, const char* x) {
-        Path c = join({n.dir, n.file, x});
-        return out.test(c, M, c, FIL_RESOLVE_KIND);
-      }))
-    return true;
-  if (records([&](const ResourceKind& k, const char* x) {
-        Path c = join({k.subfolder, n.dir, n.file, x});
-        return out.test(c, M, c, FIL_RESOLVE_KIND);
-      }))
-    return true;
+  if (out.test(nfe, M, nfe, 0) || kindPasses(M, 0)) return true;
   if (!(out.flags & FIL_RESOLVE_SECONDARY) || !S[0]) return false;
-  if (out.test(nfe, S, join({n.file, n.ext}), FIL_RESOLVE_SECONDARY)) return true;
-  if (records([&](const ResourceKind&, const char* x) {
-        Path c = join({n.dir, n.file, x});
-        return out.test(c, S, c, FIL_RESOLVE_SECONDARY | FIL_RESOLVE_KIND);
-      }))
-    return true;
-  return records([&](const ResourceKind& k, const char* x) {
-    Path c = join({k.subfolder, n.dir, n.file, x});
-    return out.test(c, S, c, FIL_RESOLVE_SECONDARY | FIL_RESOLVE_KIND);
-  });
+  return out.test(nfe, S, join({n.file, n.ext}), FIL_RESOLVE_SECONDARY) || kindPasses(S, FIL_RESOLVE_SECONDARY);
 }
 
 }  // namespace

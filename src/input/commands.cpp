@@ -4,7 +4,6 @@
 #include "input/cursor.h"
 #include "input/devices.h"
 #include "input/state.h"
-#include "message/hooks.h"
 #include "script/cache.h"
 #include "script/command.h"
 #include "script/hooks.h"
@@ -129,9 +128,4 @@ void DILbindCommands() {
   ScrHook.mouseX = [] { return DILstate.mouseX; };
   ScrHook.mouseY = [] { return DILstate.mouseY; };
   ScrHook.padAll = [] { return DILstate.held; };
-  MsgHook.inputWord = [](int which) -> uint32_t* {
-    uint32_t* words[MsgInCount] = {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat,
-                                   &DILstate.slowRepeat};
-    return which >= 0 && which < MsgInCount ? words[which] : nullptr;
-  };
 }

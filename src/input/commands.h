@@ -17,6 +17,5 @@ void SCRcomMouseReset(ScrArgs& a);
 // The input word a KeyStsGet type selects.
 uint32_t DILstateWord(int32_t type);
 
-// Binds the handlers above and gives the interpreter (mouse position, PADALL) and the message window
-// (the button words) their input hooks.
+// Binds the handlers above and gives the interpreter the mouse position and PADALL.
 void DILbindCommands();

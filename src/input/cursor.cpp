@@ -8,7 +8,6 @@
 #include "input/curfile.h"
 #include "input/devices.h"
 #include "input/state.h"
-#include "message/textslot.h"
 #include "platform/input.h"
 
 CursorStateRec CursorState;
@@ -137,8 +136,8 @@ const char* CURcurrentPath() { return CursorState.path; }
 void CURupdate(int force) {
   // The desktop draws its own pointer over the window frame, so the frame-arrow state stays 0 here.
   int32_t frameArrow = 0;
-  int32_t hide = MsgHideState.cursorHide;
-  int hidden = MsgHideState.hidden;
+  int32_t hide = CURhook.cursorHide ? CURhook.cursorHide() : 0;
+  int hidden = CURhook.msgHidden ? CURhook.msgHidden() : 0;
   int32_t visible =
       CursorState.handle && (CursorState.shown || (CursorState.mode && !(hide & 0x101) && !hidden)) ? 1 : 0;
   if (!force && visible == CursorState.visible && frameArrow == CursorState.frameArrow) return;
@@ -158,11 +157,6 @@ void CURforget() {
   CursorState.mode = 0;
   CursorState.shown = 0;
   PLTcursorShow(PLT_CURSOR_NONE);
-}
-
-void CURunload() {
-  freeShape();
-  CursorState.path[0] = 0;
 }
 
 void CURanimate(uint32_t nowMs) { PLTcursorTick(nowMs); }

@@ -27,6 +27,9 @@ struct CURHooks {
   const char* (*dataRoot)() = FILsecondaryRoot;  // "" or null when there is none
   // Global flag 104 (animated cursors first), set by the module that keeps the global flags; null reads 0.
   int (*aniFlag)() = nullptr;
+  // The message window's cursor-hide word and hidden flag, set by the message module; null reads 0.
+  int32_t (*cursorHide)() = nullptr;
+  int (*msgHidden)() = nullptr;
 };
 extern CURHooks CURhook;
 
@@ -38,8 +41,6 @@ void CURupdate(int force);
 int CURsetPos(int32_t x, int32_t y);
 // Forgets the custom cursor and hides the pointer (MouseReset).
 void CURforget();
-// Unloads the shape but keeps nothing else either (mode switches remember the path first).
-void CURunload();
 // Steps an animated shape; once per frame.
 void CURanimate(uint32_t nowMs);
 // Start-up state (hooks stay).

@@ -5,10 +5,8 @@
 
 #include "input/cursor.h"
 #include "input/devices.h"
-#include "message/textslot.h"
 #include "platform/clock.h"
 #include "script/interp.h"
-#include "script/regs.h"
 
 const uint16_t KeyMap[DIL_BUTTONS][DIL_MAP_CODES] = {
     {203, 75, 272},                 // 0 left
@@ -64,10 +62,9 @@ uint32_t buttonsIn(const uint8_t* codes) {
 bool down(uint8_t code) { return DILkeys.current[code] != 0; }
 
 void skipKeys() {
-  if (!DILhook.updateSkipMode) return;
-  const MsgKeyMapRec& m = MsgKeyMap;
-  bool free = !(MsgHideState.cursorHide & 0xFF00) && !MsgHideState.hidden;
-  DILSkipKeys k{m.skipToggle, m.skipStop, m.autoToggle, m.autoStop, m.enable, free, SCRgetReg(280)};
+  if (!DILhook.skipKeys || !DILhook.updateSkipMode) return;
+  DILSkipKeys k{};
+  if (!DILhook.skipKeys(&k)) return;
   uint32_t value = 0;
   int32_t op = 0;
   if (DILskipKeyRule(EngineMode, k, DILstate.held, DILstate.released, &value, &op))

@@ -46,6 +46,8 @@ struct DILSkipKeys {
 
 // What higher modules provide; a null hook leaves its step out.
 struct DILHooks {
+  // Message key map, hide state and register 280 for the skip keys (1 filled).
+  int (*skipKeys)(DILSkipKeys* out) = nullptr;
   // The one writer of EngineMode's skip bits (value, op: 1 or, 2 clear, else assign).
   void (*updateSkipMode)(uint32_t value, int32_t op) = nullptr;
   // The shell's FullScreen flag.

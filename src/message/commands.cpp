@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "display/image.h"
+#include "input/cursor.h"
 #include "input/state.h"
 #include "message/draw.h"
 #include "message/font.h"
@@ -15,6 +16,7 @@
 #include "message/textslot.h"
 #include "scene/scene.h"
 #include "script/command.h"
+#include "sound/snd.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -265,6 +267,12 @@ uint32_t* inputWord(int which) {
   return which >= 0 && which < MsgInCount ? words[which] : nullptr;
 }
 
+int skipKeys(DILSkipKeys* k) {
+  *k = {MsgKeyMap.skipToggle, MsgKeyMap.skipStop, MsgKeyMap.autoToggle, MsgKeyMap.autoStop, MsgKeyMap.enable,
+        !MsgHideState.hidden && !(MsgHideState.cursorHide & 0xFF00), SCRgetReg(280)};
+  return 1;
+}
+
 }  // namespace
 
 void MSGinit() {
@@ -273,6 +281,13 @@ void MSGinit() {
   ScrHook.fontInit = FNTstartup;
   ScrHook.fontShutdown = FNTshutdown;
   CELHook.printToSurface = MSGprintToSurface;
+  // Character names come from the voice records: eight strings, then the voice flag's global-flag number and
+  // the name-plate word.
+  MsgHook.charString = [](int32_t c, int32_t s) -> const char* { return VoiceCharTable[c].strings[s]; };
+  MsgHook.charPlateWord = [](int32_t c) { return VoiceCharTable[c].numbers[1]; };
+  DILhook.skipKeys = skipKeys;
+  CURhook.cursorHide = [] { return MsgHideState.cursorHide; };
+  CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden); };
   MsgHook.inputWord = inputWord;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }

@@ -11,8 +11,11 @@ struct MsgHooks {
   // String s of character c's record (name, reading, ...), "" when none; its name-plate word.
   const char* (*charString)(int32_t c, int32_t s) = nullptr;
   int32_t (*charPlateWord)(int32_t c) = nullptr;
-  // Voice( outside replay: stops the slot's voice and plays character c's voice number (when allowed).
-  void (*voice)(int32_t slot, int32_t c, int32_t number, int32_t volume) = nullptr;
+  // The sound channel of voice slot 0..3 (-1 none), whether global flag f is set (null: set), and the
+  // page's voice flag being raised when a voice played.
+  int32_t (*voiceChannel)(int32_t slot) = nullptr;
+  int (*globalFlag)(int32_t f) = nullptr;
+  void (*voicePlayed)() = nullptr;
   // The PageAttr word of the current page.
   int32_t (*pageAttr)() = nullptr;
   // Back-log replay: the replay target step and the history step (-1 or more), and the layer and page kind

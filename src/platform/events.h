@@ -43,17 +43,11 @@ int PLTpollEvent(PLTEvent* e);
 void PLTpostMessage(uint32_t msg, int32_t a, int32_t b);
 // Queues the quit message that ends the message loop.
 void PLTpostQuit(int32_t code);
-// Appends an event as if the system had sent it (backends, and tests driving the headless platform).
+// Appends an event as if the system had sent it (tests driving the headless platform); its keys, buttons,
+// motion, wheel and focus also reach the input devices (platform/input.h).
 void PLTpushEvent(const PLTEvent& e);
 // Drops every queued event and the input state (start-up and tests).
 void PLTeventsReset();
 
-// Input as the devices see it. Key, button, motion, wheel and text events are also copied, when they are
-// queued, into a ring of 256 that the input module drains: returns up to max of them, oldest first.
-int PLTinputRead(PLTEvent* out, int max);
-// Held keys by DirectInput scan code (0x80 when down), kept up to date as events are queued.
-const uint8_t* PLTkeyState();
-// Held mouse buttons (bit n = button n) and the last position on the game screen.
-uint32_t PLTmouseState(int32_t* x, int32_t* y);
 // Turns delivery of PLT_EV_TEXT / PLT_EV_EDIT on or off (the input method's attachment).
 void PLTtextInput(int on);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
+
 // Empties every recording, the event queues, the window state, and sets the clock to 0.
 void PLTheadlessReset();
 
@@ -30,3 +32,16 @@ struct PLTHeadlessWindow {
   std::string title;  // UTF-8, as the window shows it
 };
 const PLTHeadlessWindow& PLTheadlessWindow();
+// Makes the next window openings fail (1) or succeed again (0).
+void PLTheadlessRefuseWindow(int refuse);
+
+// The scripted desktop: an iconCount of -1 means there is no icon view. Icons moved by the engine change
+// in place (PLTdesktopIcons reads them back); window placements are recorded.
+void PLTheadlessSetDesktop(const PLTDesktopIcon* icons, int iconCount, const PLTDesktopWindow* windows,
+                           int windowCount);
+struct PLTHeadlessPlacement {
+  PLTDesktopWindow window;
+  int show;
+  uint64_t after;
+};
+const std::vector<PLTHeadlessPlacement>& PLTheadlessPlacements();

@@ -23,6 +23,10 @@ void* PLTsdlWindowHandle();  // the SDL window, null when none is open
 extern const PLTWindowOps PLTheadlessWindowOps;
 const PLTWindowOps& PLTwindowOps();
 
+// Queues an event from the system (the backend has already told the input devices).
+struct PLTEvent;
+void PLTqueueEvent(const PLTEvent& e);
+
 // The CP932 <-> UTF-8 conversions of the platform boundary ("CP932", so 0x5C stays a backslash). Output is
 // always 0-terminated; a sequence that does not convert is dropped. Returns the bytes written.
 size_t PLTcp932ToUtf8(const char* in, char* out, size_t cap);
@@ -32,3 +36,11 @@ size_t PLTutf8ToCp932(const char* in, char* out, size_t cap);
 int PLTheadlessMessageBox(const char* caption, const char* text, uint32_t style);
 // Headless clock.
 uint32_t PLTheadlessTime();
+
+// Headless desktop.
+struct PLTDesktopIcon;
+struct PLTDesktopWindow;
+int PLTheadlessDesktopIcons(PLTDesktopIcon* out, int max);
+int PLTheadlessDesktopMoveIcon(int index, int32_t x, int32_t y);
+int PLTheadlessDesktopWindows(PLTDesktopWindow* out, int max);
+int PLTheadlessDesktopPlace(const PLTDesktopWindow& rec, int show, uint64_t after);

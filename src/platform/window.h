@@ -25,3 +25,5 @@ int PLTpresentFrame(const uint8_t* pixels, int32_t pitch);
 int PLTrepresent();
 // Moves the mouse pointer to a point of the game screen.
 void PLTwarpMouse(int32_t x, int32_t y);
+// Lets the screen saver start as the desktop decides (1), or holds it off (0).
+void PLTallowScreenSaver(int allow);

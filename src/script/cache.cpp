@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMaxDefines = 8192;
 constexpr size_t kMaxConsts = 8192;
 constexpr size_t kMaxIncdefs = 20;
-constexpr int kMaxIncludes = 256;                // a file that includes itself stops here
+constexpr int kMaxIncludes = 128;                // a file that includes itself stops here
 constexpr size_t kMaxText = size_t(16) << 20;    // and a script never grows beyond this
 
 struct Slot {

@@ -12,7 +12,11 @@ int32_t CellTaskCount;
 
 namespace {
 bool cellValid(int32_t n) { return n >= 0 && n < SCR_CELL_COUNT; }
-}
+uint32_t gSerial[SCR_CELL_COUNT];
+uint32_t gNextSerial;
+}  // namespace
+
+uint32_t CELallocSerial(int32_t n) { return cellValid(n) ? gSerial[n] : 0; }
 
 Cell* CELalloc(int32_t n) {
   if (!cellValid(n)) return nullptr;
@@ -25,6 +29,7 @@ Cell* CELalloc(int32_t n) {
   c->tone = c->alpha = 255;
   c->colourKey = 0xFFFFFFFFu;
   CellTable[n] = c;
+  gSerial[n] = ++gNextSerial;
   return c;
 }
 

@@ -99,5 +99,7 @@ void CELfree(int32_t n);
 int CELstartTask(int32_t n, const char* scriptName, uint32_t pc);
 // Stops the task of cell n (-1: every cell 0..1499), removing it from the task list.
 void CELstopTask(int32_t n);
+// Counts the records made so far: a record replaced at the same address still shows as new.
+uint32_t CELallocSerial(int32_t n);
 // Position of cell n in the task list, or -1.
 int32_t CELtaskIndex(int32_t n);

@@ -13,18 +13,21 @@
 
 namespace {
 
-// A cell task whose own command destroyed its record or took it off the list has ended its turn.
+uint32_t gTaskSerial;  // record serial of the running task when SCRrunTask began
+
+// A cell task whose own command replaced its record or took it off the list has ended its turn.
 bool taskGone() {
   if (ScrCurTaskId == SCR_MAIN_TASK) return false;
-  return CellTable[ScrCurTaskId] != ScrCurTask || CELtaskIndex(ScrCurTaskId) < 0;
+  return CELallocSerial(ScrCurTaskId) != gTaskSerial || CELtaskIndex(ScrCurTaskId) < 0;
 }
 
 }  // namespace
 
 uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
-  static char stmt[SCR_STATEMENT_CAP];
+  char stmt[SCR_STATEMENT_CAP];  // one per call: a handler may run statements itself
   ScrResult = 0;
   *flags = 0;
+  gTaskSerial = CELallocSerial(ScrCurTaskId);
   for (uint32_t count = 1;; ++count) {
     if (ScrStatementLimit && count > ScrStatementLimit) {
       *flags = SCR_R_YIELD;

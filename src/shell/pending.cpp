@@ -1,6 +1,8 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
+#include <cstring>
+
 // ---- save (the flags and values live in memory so that the shell's start-up choices can be seen)
 namespace {
 uint8_t g_gblFlags[1024];
@@ -22,6 +24,10 @@ int SAVmakeThumbnail() { return 0; }
 int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 void SAVbindCommands() {}
+void SAVreset() {
+  std::memset(g_gblFlags, 0, sizeof g_gblFlags);
+  std::memset(g_gblValues, 0, sizeof g_gblValues);
+}
 
 // ---- frame composition
 uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands

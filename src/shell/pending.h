@@ -17,15 +17,18 @@ int SAVmakeThumbnail();
 int32_t SAVpushRing();
 int SAVwriteRingFile();
 void SAVbindCommands();
+void SAVreset();
 
 // ---- built modules
 #include "blit/blit.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
+#include "display/rebuild_log.h"
 #include "display/surface.h"
 #include "files/fileio.h"
 #include "files/fpk.h"
+#include "files/resolve.h"
 #include "files/scramble.h"
 #include "input/commands.h"
 #include "input/cursor.h"
@@ -33,15 +36,18 @@ void SAVbindCommands();
 #include "input/state.h"
 #include "message/commands.h"
 #include "message/font.h"
+#include "message/message.h"
 #include "message/textslot.h"
 #include "scene/scene.h"
 #include "script/command.h"
 #include "script/fix.h"
+#include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
 #include "shell/compose.h"
 #include "sound/dsl.h"
 #include "sound/oggchan.h"
+#include "sound/oggstream.h"
 #include "sound/snd.h"
 
 // ---- the input method

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "files/fpk.h"
 #include "files/resolve.h"
 #include "game_dir.h"
+#include "support/fpk_writer.h"
 
 namespace {
 
@@ -92,6 +94,29 @@ TEST_F(Resolve, HitsCarryHowTheyWereFound) {
     }
     EXPECT_EQ(flags, c.flags) << c.name;
   }
+}
+
+TEST_F(Resolve, PackHitsCarryThePackBits) {
+  startUpKeys();
+  put(game, "Mivo_Grp.fpk",
+      FpkBuild({{"bg01.FBX", FpkBytes("x")}, {"bg02.FBX", FpkBytes("y"), FPK_SCRAMBLED}}, {"Graph\\"}));
+  ASSERT_EQ(FPKmount("Mivo_Grp.fpk", 0), 1);
+  EXPECT_EQ(resolve("bg01", "Graph"), 1);
+  EXPECT_EQ(out, std::string("Graph\\bg01.FBX"));
+  EXPECT_EQ(flags, 0x10100u);
+  EXPECT_EQ(resolve("bg02", "Graph"), 1);
+  EXPECT_EQ(flags, 0x10300u);
+}
+
+TEST_F(Resolve, DiskFormTakesTheFirstExtensionThatExists) {
+  put("Movie/op.AVI", "a");
+  put("Movie/op.WMV", "w");
+  EXPECT_EQ(resolve("op", "Movie", FIL_RESOLVE_DISK), 1);
+  EXPECT_EQ(out, M("Movie\\op.AVI"));
+  EXPECT_EQ(flags, FIL_RESOLVE_KIND);
+  char native[FIL_DISK_PATH_MAX];
+  ASSERT_EQ(FILmapPath(out, native, sizeof native), 1);  // what the movie player opens
+  EXPECT_EQ(slurp(native), "a");
 }
 
 TEST_F(Resolve, AbsoluteAndDriveNamesStayOutside) {

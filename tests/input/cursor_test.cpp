@@ -5,7 +5,6 @@
 #include <string>
 
 #include "input_fixture.h"
-#include "message/textslot.h"
 #include "support/cursor_files.h"
 
 namespace {
@@ -13,6 +12,8 @@ namespace {
 std::map<std::string, Bytes> gFiles;
 std::vector<std::string> gTried;
 int gAniFlag = 0;
+int32_t gHide = 0;
+int gHidden = 0;
 
 int fakeRead(const char* path, std::vector<uint8_t>* out) {
   if (!out) gTried.push_back(path);
@@ -31,14 +32,16 @@ class CursorTest : public InputTest {
     gFiles.clear();
     gTried.clear();
     gAniFlag = 0;
-    MSGresetSlots();
+    gHide = 0;
+    gHidden = 0;
     CURhook.readFile = fakeRead;
     CURhook.dataRoot = [] { return "Data"; };
     CURhook.aniFlag = [] { return gAniFlag; };
+    CURhook.cursorHide = [] { return gHide; };
+    CURhook.msgHidden = [] { return gHidden; };
   }
   void TearDown() override {
     CURhook = CURHooks{};
-    MSGresetSlots();
     InputTest::TearDown();
   }
 };
@@ -99,14 +102,25 @@ TEST_F(CursorTest, VisibilityFollowsShownFlagModeAndTheMessageWindow) {
   for (const Case& c : cases) {
     CursorState.mode = c.mode;
     CursorState.shown = c.shown;
-    MsgHideState.cursorHide = c.hide;
-    MsgHideState.hidden = c.hidden;
+    gHide = c.hide;
+    gHidden = c.hidden;
     CURupdate(0);
     EXPECT_EQ(PLTcursorShown(), c.visible ? CursorState.handle : PLT_CURSOR_NONE) << c.what;
   }
   CURforget();
   EXPECT_EQ(CursorState.handle, 0);
   EXPECT_EQ(PLTcursorShown(), PLT_CURSOR_NONE);
+}
+
+TEST_F(CursorTest, ShapeOutlivesAnInputRestart) {
+  gFiles["c.OVL"] = curSimple(curPicture(8, 8, grey), 32, 0, 0);
+  CURload("c");
+  CursorState.shown = 1;
+  DILshutdown();
+  DILinit(nullptr);  // the engine's restart around an external program
+  CURupdate(1);
+  EXPECT_EQ(PLTcursorShown(), CursorState.handle);
+  EXPECT_GT(CursorState.handle, PLT_CURSOR_ARROW);
 }
 
 TEST_F(CursorTest, AnimatedCursorStepsByItsRates) {

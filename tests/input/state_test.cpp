@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "message/message.h"
 #include "message/textslot.h"
+#include "script/hooks.h"
 #include "script/interp.h"
 
 namespace {
@@ -162,9 +164,15 @@ TEST_F(InputTest, KeyboardMouseMovesOnEveryRepeat) {
 }
 
 std::vector<std::pair<uint32_t, int32_t>> gSkipCalls;
+int gWindowHidden = 0;
 
 TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
-  MSGresetSlots();  // skip toggle 0x8000 (button 15: E), enable 0xCF
+  // The message defaults: skip toggle 0x8000 (button 15: E), enable 0xCF.
+  DILhook.skipKeys = [](DILSkipKeys* k) {
+    *k = {0x8000, 0xA03F, 0x2000, 0xA03F, 0xCF, !gWindowHidden, 0};
+    return 1;
+  };
+  gWindowHidden = 0;
   EngineMode = 0x3000000;
   gSkipCalls.clear();
   DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
@@ -174,14 +182,40 @@ TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
   hold({0x12}, 0);
   frame();
   EXPECT_EQ(gSkipCalls, (std::vector<std::pair<uint32_t, int32_t>>{{0x10000, 1}}));
-  MsgHideState.hidden = 1;  // not while the message window is hidden
+  gWindowHidden = 1;  // not while the message window is hidden
   hold({0x12});
   frame();
   hold({0x12}, 0);
   frame();
   EXPECT_EQ(gSkipCalls.size(), 1u);
   EngineMode = 0;
+}
+
+TEST_F(InputTest, MessageModuleHandsOverItsKeyMapAndHideState) {
+  MSGinit();
   MSGresetSlots();
+  EngineMode = 0x3000000;
+  gSkipCalls.clear();
+  DILhook.updateSkipMode = [](uint32_t v, int32_t op) { gSkipCalls.push_back({v, op}); };
+  MsgHideState.cursorHide = 0x100;  // page waits held: the toggle is not free
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_TRUE(gSkipCalls.empty());
+  MsgHideState.cursorHide = 0;
+  hold({0x12});
+  frame();
+  hold({0x12}, 0);
+  frame();
+  EXPECT_EQ(gSkipCalls.size(), 1u);
+  ASSERT_TRUE(CURhook.cursorHide && CURhook.msgHidden);
+  MsgHideState.hidden = 1;
+  EXPECT_EQ(CURhook.msgHidden(), 1);
+  EngineMode = 0;
+  MSGresetSlots();
+  CURhook = CURHooks{};
+  ScrHook = ScrHooks{};
 }
 
 TEST(SkipKeys, RulesInOrder) {

@@ -25,6 +25,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "sound/snd.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class MessageTest : public ::testing::Test {
     DXGLresetSurfaces();
     FNTreset();
     SCRreset();
+    SNDreset();
     MSGreset();
     MsgHook = MsgHooks{};
     FNTstartup();
@@ -422,22 +424,44 @@ TEST_F(MessageTest, NamePlateAtEraseFromFaceConv) {
   EXPECT_EQ(PageFaceState & 0x40, 0x40);
 }
 
-TEST_F(MessageTest, VoiceAndMoveCell) {
-  static std::vector<int> voices;
-  voices.clear();
-  MsgHook.voice = [](int32_t slot, int32_t c, int32_t n, int32_t v) { voices = {slot, c, n, v}; };
-  run(TSet, "\\Voice(1,5,123,80)\\Voice(7,5,1,1)\\VW20,5,6,7;a");
-  EXPECT_EQ(voices, (std::vector<int>{1, 5, 123, 80}));  // slot 7 is no voice slot
+TEST_F(MessageTest, VoiceStopsTheSlotsTaskAndMoveCell) {
+  static std::vector<int> flags;
+  flags.clear();
+  VoiceConfig.cells[1] = 20;
+  ASSERT_TRUE(CELstartTask(20, "t", 0));
+  MsgHook.voiceChannel = [](int32_t slot) { return slot == 1 ? 5 : -1; };
+  MsgHook.globalFlag = [](int32_t f) {
+    flags.push_back(f);
+    return 0;
+  };
+  VoiceCharTable[5].numbers[0] = 77;
+  run(TSet, "\\Voice(1,5,123,80)\\Voice(7,5,1,1)\\Voice(2,5,1,1)\\VW20,5,6,7;a");
+  EXPECT_EQ(CELtaskIndex(20), -1);          // the slot's cell task is stopped
+  EXPECT_EQ(flags, std::vector<int>{77});   // slot 7 is no voice slot, slot 2 has no channel
   EXPECT_EQ(CellTable[20]->x, 5);
   EXPECT_EQ(CellTable[20]->z, 7);
   EXPECT_EQ(CellTable[10]->x, 5);  // the layer moves by the same amounts
   EXPECT_EQ(CellTable[10]->y, 6);
+  // No voice in skip mode.
+  SetUp();
+  flags.clear();
+  MsgHook.voiceChannel = [](int32_t) { return 5; };
+  MsgHook.globalFlag = [](int32_t f) {
+    flags.push_back(f);
+    return 1;
+  };
+  EngineMode |= ENG_SKIP;
+  run(TSet, "\\Voice(1,5,123,80)a");
+  EXPECT_TRUE(flags.empty());
 }
 
 TEST_F(MessageTest, ReplayRecordsTheFirstVoiceAndPassesWaits) {
   static std::vector<int> voices;
   voices.clear();
-  MsgHook.voice = [](int32_t slot, int32_t, int32_t, int32_t) { voices.push_back(slot); };
+  MsgHook.voiceChannel = [](int32_t slot) {
+    voices.push_back(slot);
+    return -1;
+  };
   EngineMode |= ENG_REPLAY;
   ReplayTask = CellTable[SCR_MAIN_TASK];
   run(TSetWait2, "\\Voice(1,5,123,80)\\Voice(2,6,7,8)a\\T30;b\\Pc", 5);
@@ -588,6 +612,51 @@ TEST_F(MessageTest, EraseKeepsTheFaceRectangle) {
     EXPECT_EQ(MsgExtents[0].left, 0);
     EXPECT_EQ(MsgExtents[0].right, 0);
   }
+}
+
+TEST_F(MessageTest, FixedWidthPlateSpreadsOverTheFaceRectangle) {
+  run(TSet, "");
+  TextSlot& t = TextSlots[0];
+  CurTextSlot = &t;
+  CurLayerCell = 10;
+  t.profile(FpRectX, 1) = 10;
+  t.profile(FpRectY, 1) = 4;
+  t.profile(FpRectW, 1) = 96;
+  t.profile(FpPlateColour, 1) = 11;
+  t.profile(FpPlateFont, 1) = 12;
+  for (int k = 0; k < 4; ++k) t.profile(FpPlateGlyphW + k, 1) = 24;
+  Record.clear();
+  // "N1": 2 bytes, last character 1 byte: ((((4 - 1) * 24) / 2 + 96) / (2 - 1 + 4)) * 2 = 52 > 24.
+  MSGdrawNamePlate(0, 1, 0x10 | 1 | 0x1000000, 0, 0, 0, 0);
+  ASSERT_EQ(Record.size(), 1u);
+  EXPECT_EQ(Record[0].text, "N1");
+  EXPECT_EQ(Record[0].x, 10 + (52 - 24));
+  EXPECT_EQ(Record[0].y, 4);
+  EXPECT_EQ(Record[0].colour, 11);
+  // Without the fixed width the name starts at the rectangle; the slot is left as it was.
+  const int32_t pen = t[TsPenX];
+  Record.clear();
+  MSGdrawNamePlate(0, 1, 0x10 | 1, 0, 0, 0, 0);
+  EXPECT_EQ(Record.at(0).x, 10);
+  EXPECT_EQ(t[TsPenX], pen);
+  // String indexes beyond the eight strings draw nothing.
+  Record.clear();
+  MSGdrawNamePlate(9, 1, 0x10 | 1, 0, 0, 0, 0);
+  EXPECT_TRUE(Record.empty());
+  CurTextSlot = nullptr;
+}
+
+TEST_F(MessageTest, FontEscapesTakeRowSizes) {
+  run(TSet, "\\M15,3;a\\MR15,6;\\MD11,9,0,0,0,0;b");
+  TextSlot& t = slot();
+  EXPECT_EQ(t[TsRubyCurAdvance], FontTable[6].width);
+  EXPECT_EQ(t[TsRubyCurLineH], FontTable[6].height);
+  EXPECT_EQ(t[TsCurRow], 9);
+  EXPECT_EQ(t[TsCurAdvance], FontTable[9].width);
+  EXPECT_EQ(t[TsCurLineH], FontTable[9].height);
+  EXPECT_EQ(t[TsColour], 11);
+  ASSERT_EQ(Record.size(), 2u);
+  EXPECT_EQ(Record[1].x, (FontTable[3].width + 1) / 2);  // 'a' advanced by row 3's half width
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "fixture.h"
+#include "input/cursor.h"
+#include "input/state.h"
+#include "message/textslot.h"
 
 bool operator==(const DXGLRect& a, const DXGLRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -501,5 +504,69 @@ TEST_F(CursorTest, PageCursorKindIsClampedAndCopiesAreClippedAtTheEdges) {
     FrameOutIndex = 0;
     APPdrawCursor();  // kinds beyond the table hold and draw nothing
   }
+}
+}  // namespace
+
+// ---- the cursor words of the message window and the input state ---------------------------------
+
+namespace {
+class WiredCursorTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    MSGresetSlots();
+    CURreset();
+    MsgHideState = {};
+    DILstate = {};
+    APPwireScene();
+    surface(SurfFrame, 800, 600, 0x0000FF);
+    surface(SurfFrameOut, 800, 600, 0);
+    surface(SurfCursor, 256, 128, 0xFF00FF);  // every frame solid
+    surface(SurfCursorWork, 256, 128, 0);
+  }
+  void TearDown() override {
+    MSGresetSlots();
+    CURreset();
+    MsgHideState = {};
+    SceneTest::TearDown();
+  }
+  static bool drawnAt(int32_t x, int32_t y) { return pixel(SurfFrameOut, x, y) == 0xFF00FFu; }
+};
+
+TEST_F(WiredCursorTest, PageCursorOfTheFirstWaitingSlotUnlessHidden) {
+  TextSlots[4][TsPageWait] = 1;
+  TextSlots[4][TsCursorKind] = 1;  // kind 2: frames from y = 32, no horizontal offset
+  TextSlots[4][TsCursorX] = 300;
+  TextSlots[4][TsCursorY] = 200;
+  TextSlots[9][TsPageWait] = 1;
+  TextSlots[9][TsCursorX] = 600;
+  APPdrawCursor();
+  EXPECT_TRUE(drawnAt(300, 200));
+  EXPECT_TRUE(drawnAt(331, 231));
+  EXPECT_FALSE(drawnAt(600, 200));  // only the first waiting slot counts
+  FrameOutIndex = 0;
+  DXGLfillRect(SurfFrameOut, nullptr, 0);
+  MsgHideState.cursorHide = 0x100;
+  APPdrawCursor();
+  EXPECT_FALSE(drawnAt(300, 200));
+  EXPECT_EQ(FullRedrawReq, 1u);  // the cursor went away: the next frame is drawn whole
+}
+
+TEST_F(WiredCursorTest, SoftwareMouseCursorFollowsTheCursorWords) {
+  DILstate.mouseX = 100;
+  DILstate.mouseY = 120;
+  APPdrawCursor();
+  EXPECT_FALSE(drawnAt(100, 120));  // neither shown nor in cursor mode
+  CursorState.mode = 1;
+  APPdrawCursor();
+  EXPECT_TRUE(drawnAt(100, 120));
+  FrameOutIndex = 0;
+  DXGLfillRect(SurfFrameOut, nullptr, 0);
+  MsgHideState.cursorHide = 0x001;  // mouse cursors hidden
+  APPdrawCursor();
+  EXPECT_FALSE(drawnAt(100, 120));
+  CursorState.shown = 1;  // shown regardless
+  APPdrawCursor();
+  EXPECT_TRUE(drawnAt(100, 120));
 }
 }  // namespace

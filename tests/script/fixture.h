@@ -69,18 +69,4 @@ class ScriptTest : public ::testing::Test {
       if (SCRstep()) return i;
     return 0;
   }
-  // Runs a statement text as the main task would, in a one-off script; returns the flags.
-  uint32_t run(const std::string& text) {
-    addFile("t.vqs", text);
-    int32_t slot = SCRloadScript("t.vqs");
-    EXPECT_GE(slot, 0);
-    ScrCurSlot = slot;
-    ScrCurTaskId = SCR_MAIN_TASK;
-    ScrCurTask = CellTable[SCR_MAIN_TASK];
-    ScrCurTask->scriptSlot = slot;
-    uint32_t flags = 0;
-    SCRrunTask(0, &flags);
-    SCRfreeSlot(slot);
-    return flags;
-  }
 };

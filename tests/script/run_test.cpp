@@ -72,6 +72,7 @@ TEST_F(Frames, LoopsIfsSwitchesAndOn) {
       ":OnB\n@[12] = 1;\n"
       "On 2, \"OnA\", \"OnB\"\n"
       "On 5, 4050, 1 \n"
+      "On 2147483647, \"OnA\"\n"  // the list ends long before
       "If 1, \"After\"\n"
       "@[13] = 1;\n"
       ":After\n"
@@ -205,8 +206,12 @@ TEST_F(Frames, CellTasksRunAfterTheMainTask) {
 }
 
 TEST_F(Frames, ATaskThatDestroysItsOwnRecordEndsItsTurn) {
-  // Stands in for a scene command that remakes the cell it is called from.
-  SCRbind("CMake", [](ScrArgs&) { CELalloc(ScrCurTaskId); });
+  // Stand in for scene commands: one remakes the cell it is called from and starts its task again (the
+  // new record may sit at the old address), one stops its own task.
+  SCRbind("CMake", [](ScrArgs&) {
+    CELalloc(ScrCurTaskId);
+    CELstartTask(ScrCurTaskId, "t", 0);
+  });
   SCRbind("CAStop", [](ScrArgs&) { CELstopTask(ScrCurTaskId); });
   addFile("t.vqs", ":Remake\nCMake\n@[1] = 1;\n:Stop\nCAStop\n@[2] = 1;\n:Count\n@[3] = @[3] + 1;\nWait 1\nJump \"Count\"\n");
   ASSERT_TRUE(boot(std::string(":Start\n") + kIdle));
@@ -221,7 +226,7 @@ TEST_F(Frames, ATaskThatDestroysItsOwnRecordEndsItsTurn) {
   EXPECT_EQ(RegArea[1], 0);
   EXPECT_EQ(RegArea[2], 0);
   EXPECT_EQ(RegArea[3], 2);  // the next task still ran in both frames
-  EXPECT_EQ(CellTaskCount, 1);
+  EXPECT_EQ(CellTaskCount, 2);
   EXPECT_NE(CellTable[0], nullptr);
   EXPECT_EQ(CellTable[0]->pc, 0u);  // nothing written back into the new record
 }

@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "platform/gamedir.h"
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
@@ -40,24 +41,22 @@ TEST_F(Headless, EventsAndPostedMessagesComeOutInArrivalOrder) {
   EXPECT_FALSE(PLTpeekEvent());
 }
 
-TEST_F(Headless, InputRingAndKeyStateFollowTheQueuedInput) {
+TEST_F(Headless, PushedEventsAlsoReachTheInputDevices) {
+  PLTinputReset();
+  PLTEvent focus{};
+  focus.type = PLT_EV_ACTIVATE;
+  focus.a = 1;
+  PLTpushEvent(focus);
+  ASSERT_TRUE(PLTinputAcquire(1));
   PLTpushEvent(Key(PLT_EV_KEYDOWN, 0x39));
-  PLTpostMessage(0x500, 0, 0);  // not input
-  EXPECT_EQ(PLTkeyState()[0x39], 0x80);
-  PLTpushEvent(Key(PLT_EV_KEYUP, 0x39));
-  EXPECT_EQ(PLTkeyState()[0x39], 0);
-  PLTEvent out[4];
-  ASSERT_EQ(PLTinputRead(out, 4), 2);
-  EXPECT_EQ(out[0].type, PLT_EV_KEYDOWN);
-  EXPECT_EQ(out[1].type, PLT_EV_KEYUP);
-  EXPECT_EQ(PLTinputRead(out, 4), 0);
-}
-
-TEST_F(Headless, InputRingKeepsTheNewest256) {
-  for (int i = 0; i < 300; ++i) PLTpushEvent(Key(PLT_EV_KEYDOWN, static_cast<uint16_t>(i & 0xFF)));
-  static PLTEvent out[300];
-  ASSERT_EQ(PLTinputRead(out, 300), 256);
-  EXPECT_EQ(out[0].dik, 300 - 256);
+  uint8_t keys[PLT_KEY_COUNT];
+  PLTKeyEvent events[4];
+  int32_t count = 0;
+  ASSERT_TRUE(PLTkeyboardRead(keys, events, 4, &count));
+  EXPECT_EQ(keys[0x39], 0x80);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(events[0].code, 0x39);
+  PLTinputReset();
 }
 
 TEST_F(Headless, TextEventsOnlyWhileTextInputIsOn) {

@@ -14,7 +14,9 @@ void putU32(Bytes& b, uint32_t v) {
   putU16(b, v >> 16);
 }
 
-void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void putTag(Bytes& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 CurPicture curPicture(int32_t w, int32_t h, uint32_t (*colour)(int32_t x, int32_t y)) {
   CurPicture p{w, h, {}};

@@ -17,6 +17,7 @@ struct Headless {
   int presents = 0;
   std::vector<uint8_t> frame;
   PLTHeadlessWindow window{};
+  int refuseWindow = 0;
 };
 Headless g_hl;
 
@@ -24,6 +25,7 @@ Headless g_hl;
 constexpr int32_t kBorder = 4, kCaption = 28;
 
 void* Open(const char* title) {
+  if (g_hl.refuseWindow) return nullptr;
   g_hl.window = PLTHeadlessWindow{};
   g_hl.window.open = 1;
   g_hl.window.title = title;
@@ -31,7 +33,16 @@ void* Open(const char* title) {
 }
 void Close() { g_hl.window.open = g_hl.window.shown = 0; }
 void SetTitle(const char* title) { g_hl.window.title = title; }
-void Show(int show) { g_hl.window.shown = show != 0; }
+void Show(int show) {
+  // Showing the window makes it the active one, as the system would tell it.
+  if (show && !g_hl.window.shown) {
+    PLTEvent e{};
+    e.type = PLT_EV_ACTIVATE;
+    e.a = 1;
+    PLTpushEvent(e);
+  }
+  g_hl.window.shown = show != 0;
+}
 void GetPos(int32_t* x, int32_t* y) {
   *x = g_hl.window.x;
   *y = g_hl.window.y;
@@ -97,3 +108,4 @@ void PLTheadlessAnswer(int answer) { g_hl.answer = answer; }
 int PLTheadlessPresentCount() { return g_hl.presents; }
 const std::vector<uint8_t>& PLTheadlessLastFrame() { return g_hl.frame; }
 const PLTHeadlessWindow& PLTheadlessWindow() { return g_hl.window; }
+void PLTheadlessRefuseWindow(int refuse) { g_hl.refuseWindow = refuse; }

@@ -9,7 +9,7 @@ enum : uint8_t {
   PLT_IN_BUTTON_DOWN, PLT_IN_BUTTON_UP,  // a = PLT_MOUSE_* bit
   PLT_IN_MOVE,                           // a, b = game coordinates
   PLT_IN_WHEEL,                          // a = delta (120 a notch, positive forward)
-  PLT_IN_FOCUS,                          // a = 1 gained, 0 lost (for the window procedure)
+  PLT_IN_FOCUS,                          // a = 1 gained, 0 lost
   PLT_IN_JOY_ATTACH,                     // a = stick, b = buttons (negative: unplugged); 2 axes
   PLT_IN_JOY_AXIS,                       // a = stick, b = axis, c = value 0..65535
   PLT_IN_JOY_BUTTON,                     // a = stick, b = button from 0, c = 1 down / 0 up

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+int g_lockFd = -1;
+}  // namespace
+
 int PLTlockInstance(const char* name) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (!dir || !*dir) dir = std::getenv("TMPDIR");
@@ -23,5 +27,12 @@ int PLTlockInstance(const char* name) {
     close(fd);
     return 0;
   }
+  PLTunlockInstance();
+  g_lockFd = fd;
   return 1;
+}
+
+void PLTunlockInstance() {
+  if (g_lockFd >= 0) close(g_lockFd);
+  g_lockFd = -1;
 }

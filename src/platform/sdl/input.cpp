@@ -1,16 +1,13 @@
-// Input devices. Keyboard, mouse and wheel come from the event pump's input ring, joysticks from SDL's
-// joystick events (watched as SDL queues them, staged under a lock, taken in on the main thread). Every
-// device read and every entry below runs on the main thread; the headless script feeds the same entries.
-#include <SDL.h>
-
+// Input devices over SDL events. Everything runs on the main thread: the event pump (or the headless
+// script) feeds the entries below, the input module reads once per frame. SDL itself is only touched
+// when its video part is up, so tests drive the same state without a window.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
-#include "platform/events.h"
 #include "platform/input.h"
-#include "platform/window.h"
+#include "platform/sdl/input_sdl.h"
 
 namespace {
 
@@ -39,6 +36,7 @@ struct InputCore {
   PLTMouseRead mouse{};
   uint32_t joyGeneration = 0;
   Joystick joy[PLT_JOY_MAX];
+  SDL_Window* window = nullptr;
   CursorShape cursors[CURSOR_SLOTS];
   int32_t cursorShown = PLT_CURSOR_ARROW;
   int32_t cursorStep = 0;
@@ -76,66 +74,38 @@ void pushEvent(std::vector<T>& list, const T& ev) {
   if (static_cast<int32_t>(list.size()) < PLT_EVENT_CAP) list.push_back(ev);
 }
 
-// The pump's key, button, motion and wheel events, oldest first.
-void drainRing() {
-  PLTEvent ev[64];
-  for (int n; (n = PLTinputRead(ev, 64)) > 0;) {
-    for (int i = 0; i < n; i++) {
-      const PLTEvent& e = ev[i];
-      switch (e.type) {
-        case PLT_EV_KEYDOWN:
-          if (!e.a) PLTinputKey(e.dik & 0xFF, 1);  // auto-repeats are not device events
-          break;
-        case PLT_EV_KEYUP: PLTinputKey(e.dik & 0xFF, 0); break;
-        case PLT_EV_MOUSEMOVE: PLTinputMouseMove(e.x, e.y); break;
-        case PLT_EV_BUTTONDOWN:
-        case PLT_EV_BUTTONUP:
-          PLTinputMouseMove(e.x, e.y);
-          if (e.a >= 0 && e.a < 5) PLTinputMouseButton(1u << e.a, e.type == PLT_EV_BUTTONDOWN);
-          break;
-        case PLT_EV_WHEEL: PLTinputWheel(e.a); break;
-        default: break;
-      }
-    }
-  }
-}
-
-// Joystick events as SDL queues them. SDL may report device changes from a thread of its own, so they
-// wait here under the lock until the main thread takes them.
-struct JoyStaging {
-  std::mutex lock;
-  std::vector<SDL_Event> events;
-  bool watching = false;
+// Game-area mapping of window coordinates: the frame is scaled to fit and centred (letterboxed).
+struct Viewport {
+  double x, y, scale;
 };
-JoyStaging gStage;
 
-int watchJoysticks(void*, SDL_Event* e) {
-  if (e->type >= SDL_JOYAXISMOTION && e->type <= SDL_JOYDEVICEREMOVED) {
-    std::lock_guard<std::mutex> hold(gStage.lock);
-    if (gStage.events.size() < 4 * PLT_EVENT_CAP) gStage.events.push_back(*e);
-  }
-  return 1;
+Viewport viewport() {
+  if (!g.window) return {0, 0, 1};
+  SDL_Renderer* r = SDL_GetRenderer(g.window);
+  int lw = 0, lh = 0;
+  if (r) SDL_RenderGetLogicalSize(r, &lw, &lh);
+  if (lw > 0 && lh > 0) return {0, 0, 1};  // SDL already reports logical coordinates
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g.window, &w, &h);
+  if (w <= 0 || h <= 0) return {0, 0, 1};
+  double s = std::min(w / double(PLT_GAME_W), h / double(PLT_GAME_H));
+  return {(w - double(PLT_GAME_W) * s) / 2, (h - double(PLT_GAME_H) * s) / 2, s};
 }
 
-int32_t stickOf(SDL_JoystickID id);
-uint32_t axisValue(int16_t v);
+void moveFromWindow(int32_t wx, int32_t wy) {
+  Viewport v = viewport();
+  PLTinputMouseMove(static_cast<int32_t>(std::floor((wx - v.x) / v.scale)),
+                    static_cast<int32_t>(std::floor((wy - v.y) / v.scale)));
+}
 
-void takeJoyEvents() {
-  std::vector<SDL_Event> events;
-  {
-    std::lock_guard<std::mutex> hold(gStage.lock);
-    events.swap(gStage.events);
-  }
-  for (const SDL_Event& e : events) {
-    if (e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED) {
-      g.joyGeneration++;
-    } else if (e.type == SDL_JOYAXISMOTION) {
-      int32_t s = stickOf(e.jaxis.which);
-      if (s >= 0) PLTinputJoyAxis(s, e.jaxis.axis, axisValue(e.jaxis.value));
-    } else if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP) {
-      int32_t s = stickOf(e.jbutton.which);
-      if (s >= 0) PLTinputJoyButton(s, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
-    }
+uint32_t sdlButtonBit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return PLT_MOUSE_LEFT;
+    case SDL_BUTTON_RIGHT: return PLT_MOUSE_RIGHT;
+    case SDL_BUTTON_MIDDLE: return PLT_MOUSE_MIDDLE;
+    case SDL_BUTTON_X1: return PLT_MOUSE_X1;
+    case SDL_BUTTON_X2: return PLT_MOUSE_X2;
+    default: return 0;
   }
 }
 
@@ -210,33 +180,36 @@ void applyCursor() {
 
 }  // namespace
 
+namespace {
+
+// Devices back to nothing held and nothing pending; the window and the pointer shapes stay, since the
+// engine's restart around an external program keeps its cursor.
+void resetDevices() {
+  closeSticks();
+  std::memset(g.keys, 0, sizeof g.keys);
+  g.keyEvents.clear();
+  g.mouse = PLTMouseRead{};
+  g.joyGeneration = 0;
+  g.focused = g.acquired = 1;
+}
+
+}  // namespace
+
 void PLTinputInit() {
-  PLTinputReset();
-  // Joysticks are opened only with a real window: tests never see the machine's devices.
-  if (!videoUp() || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
-  if (!gStage.watching) SDL_AddEventWatch(watchJoysticks, nullptr);
-  gStage.watching = true;
-  openSdlSticks();
+  resetDevices();
+  if (videoUp() && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) openSdlSticks();
 }
 
 void PLTinputShutdown() {
-  if (gStage.watching) SDL_DelEventWatch(watchJoysticks, nullptr);
-  gStage.watching = false;
-  gStage.events.clear();
   closeSticks();
-  for (CursorShape& c : g.cursors) freeShape(c);
-  if (g.arrow) SDL_FreeCursor(g.arrow);
-  g.arrow = nullptr;
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 void PLTinputReset() {
-  PLTEvent stale[64];
-  while (PLTinputRead(stale, 64) > 0) {
-  }
   closeSticks();
   for (CursorShape& c : g.cursors) freeShape(c);
   InputCore fresh;
+  fresh.window = g.window;
   fresh.arrow = g.arrow;
   g = std::move(fresh);
 }
@@ -252,7 +225,6 @@ int PLTinputAcquired() { return g.acquired; }
 int PLTinputFocused() { return g.focused; }
 
 int PLTkeyboardRead(uint8_t state[PLT_KEY_COUNT], PLTKeyEvent* events, int32_t cap, int32_t* count) {
-  drainRing();
   if (count) *count = 0;
   if (!counting()) return 0;
   std::memcpy(state, g.keys, PLT_KEY_COUNT);
@@ -264,7 +236,6 @@ int PLTkeyboardRead(uint8_t state[PLT_KEY_COUNT], PLTKeyEvent* events, int32_t c
 }
 
 int PLTmouseRead(PLTMouseRead* out) {
-  drainRing();
   int ok = counting();
   *out = g.mouse;
   if (!ok) {
@@ -277,16 +248,15 @@ int PLTmouseRead(PLTMouseRead* out) {
 }
 
 void PLTmouseWarp(int32_t x, int32_t y) {
-  drainRing();  // older moves must not undo this one
   g.mouse.x = x;
   g.mouse.y = y;
-  PLTwarpMouse(x, y);
+  if (!videoUp() || !g.window) return;
+  Viewport v = viewport();
+  SDL_WarpMouseInWindow(g.window, static_cast<int>(std::lround(v.x + x * v.scale)),
+                        static_cast<int>(std::lround(v.y + y * v.scale)));
 }
 
-uint32_t PLTjoyGeneration() {
-  takeJoyEvents();
-  return g.joyGeneration;
-}
+uint32_t PLTjoyGeneration() { return g.joyGeneration; }
 
 void PLTjoyReopen() {
   if (!SDL_WasInit(SDL_INIT_JOYSTICK)) {
@@ -305,7 +275,6 @@ int32_t PLTjoyCount() {
 }
 
 int PLTjoyRead(int32_t stick, PLTJoyRead* state, PLTJoyEvent* events, int32_t cap, int32_t* count) {
-  takeJoyEvents();
   if (count) *count = 0;
   if (stick < 0 || stick >= PLT_JOY_MAX || !g.joy[stick].present) return 0;
   Joystick& j = g.joy[stick];
@@ -384,6 +353,54 @@ void PLTinputJoyButton(int32_t stick, int32_t button, int down) {
     j.state.buttons &= ~(1u << button);
   pushEvent(j.events, PLTJoyEvent{PLT_JOY_EV_BUTTON, static_cast<uint8_t>(button),
                                   static_cast<uint8_t>(down ? 1 : 0), 0});
+}
+
+void PLTsdlInputSetWindow(SDL_Window* window) {
+  g.window = window;
+  if (window) g.focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) ? 1 : 0;
+}
+
+int PLTsdlInputEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!e.key.repeat) PLTinputKey(PLTsdlScancodeToDik(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+      return 1;
+    case SDL_MOUSEMOTION:
+      moveFromWindow(e.motion.x, e.motion.y);
+      return 1;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      moveFromWindow(e.button.x, e.button.y);
+      PLTinputMouseButton(sdlButtonBit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+      return 1;
+    case SDL_MOUSEWHEEL: {
+      int32_t y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      PLTinputWheel(y * 120);
+      return 1;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PLTinputFocus(1);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PLTinputFocus(0);
+      return e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+      g.joyGeneration++;
+      return 1;
+    case SDL_JOYAXISMOTION: {
+      int32_t s = stickOf(e.jaxis.which);
+      if (s >= 0) PLTinputJoyAxis(s, e.jaxis.axis, axisValue(e.jaxis.value));
+      return 1;
+    }
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+      int32_t s = stickOf(e.jbutton.which);
+      if (s >= 0) PLTinputJoyButton(s, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+      return 1;
+    }
+    default:
+      return 0;
+  }
 }
 
 int32_t PLTcursorCreate(const PLTCursorFrame* frames, int32_t frameCount, const uint32_t* seq,

@@ -1,13 +1,16 @@
-// The SDL window: a streaming texture of the 800x600 frame; full screen is desktop full screen with the
-// frame scaled and letterboxed by the renderer's logical size, which also maps the mouse back to 800x600.
+// The SDL window: a streaming texture of the 800x600 frame. Full screen covers the desktop with a
+// borderless window and scales the frame letterboxed through the renderer's logical size, which also maps
+// the mouse back to 800x600.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/events.h"
 #include "platform/internal.h"
+#include "platform/sdl/input_sdl.h"
 #include "platform/sdl/keys.h"
 #include "platform/window.h"
 
@@ -18,6 +21,8 @@ struct SdlWindow {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool haveFrame = false;
+  bool videoUp = false;
+  bool fullScreen = false;  // wanted; a hidden window takes it when it is shown
 };
 SdlWindow g_sdl;
 
@@ -37,9 +42,11 @@ void SetIcon(SDL_Window* w) {
 }
 
 void Close() {
+  PLTsdlInputSetWindow(nullptr);
   if (g_sdl.texture) SDL_DestroyTexture(g_sdl.texture);
   if (g_sdl.renderer) SDL_DestroyRenderer(g_sdl.renderer);
   if (g_sdl.window) SDL_DestroyWindow(g_sdl.window);
+  if (g_sdl.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_sdl = SdlWindow{};
 }
 
@@ -47,8 +54,18 @@ void* Open(const char* title) {
   Close();
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "PLTwindowOpen : SDL video error: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  g_sdl.videoUp = true;
+  // Without a display SDL falls back to drawing nowhere; a player would get an invisible game.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") && !(asked && *asked)) {
+    std::fprintf(stderr, "PLTwindowOpen : no display (set DISPLAY, or SDL_VIDEODRIVER=dummy to run without one)\n");
+    Close();
     return nullptr;
   }
   SDL_StopTextInput();
@@ -67,8 +84,12 @@ void* Open(const char* title) {
     return nullptr;
   }
   SetIcon(g_sdl.window);
+  PLTsdlInputSetWindow(g_sdl.window);
   return g_sdl.window;
 }
+
+int Present(const uint8_t* pixels, int32_t pitch);
+void ApplyFullScreen();
 
 void SetTitle(const char* title) {
   if (g_sdl.window) SDL_SetWindowTitle(g_sdl.window, title);
@@ -78,7 +99,9 @@ void Show(int show) {
   if (!g_sdl.window) return;
   if (show) {
     SDL_ShowWindow(g_sdl.window);
+    ApplyFullScreen();
     SDL_RaiseWindow(g_sdl.window);
+    Present(nullptr, 0);
   } else {
     SDL_HideWindow(g_sdl.window);
   }
@@ -119,10 +142,26 @@ void WorkArea(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
   *h = r.h;
 }
 
+// Full screen is a borderless window covering the desktop: no display mode changes, and it works the
+// same with or without a window manager.
+void ApplyFullScreen() {
+  const bool on = g_sdl.fullScreen;
+  SDL_SetWindowBordered(g_sdl.window, on ? SDL_FALSE : SDL_TRUE);
+  if (!on) {
+    SDL_SetWindowSize(g_sdl.window, PLT_FRAME_W, PLT_FRAME_H);
+    return;
+  }
+  SDL_Rect desk{0, 0, PLT_FRAME_W, PLT_FRAME_H};
+  SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_sdl.window), &desk);
+  SDL_SetWindowPosition(g_sdl.window, desk.x, desk.y);
+  SDL_SetWindowSize(g_sdl.window, desk.w, desk.h);
+  SDL_RaiseWindow(g_sdl.window);
+}
+
 int SetFullScreen(int on) {
   if (!g_sdl.window) return 0;
-  if (SDL_SetWindowFullscreen(g_sdl.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return 0;
-  if (!on) SDL_SetWindowSize(g_sdl.window, PLT_FRAME_W, PLT_FRAME_H);
+  g_sdl.fullScreen = on != 0;
+  if (SDL_GetWindowFlags(g_sdl.window) & SDL_WINDOW_SHOWN) ApplyFullScreen();
   return 1;
 }
 
@@ -132,12 +171,12 @@ int Present(const uint8_t* pixels, int32_t pitch) {
     SDL_UpdateTexture(g_sdl.texture, nullptr, pixels, pitch);
     g_sdl.haveFrame = true;
   }
-  if (!g_sdl.haveFrame) return 0;
+  // Before the first frame the window shows its black background.
   SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_sdl.renderer);
-  SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, nullptr);
+  if (g_sdl.haveFrame) SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, nullptr);
   SDL_RenderPresent(g_sdl.renderer);
-  return 1;
+  return g_sdl.haveFrame;
 }
 
 void WarpMouse(int32_t x, int32_t y) {
@@ -224,10 +263,11 @@ void Pump() {
   SDL_Event s;
   while (SDL_PollEvent(&s)) {
     PLTEvent e{};
-    if (Translate(s, &e)) {
-      if (e.type < PLT_EV_MOUSEMOVE || e.type > PLT_EV_BUTTONUP) PLTmouseState(&e.x, &e.y);
-      PLTpushEvent(e);
-    }
+    PLTsdlInputEvent(s);
+    // A window that was (re)mapped lost what it showed: put the last frame back at once.
+    if (s.type == SDL_WINDOWEVENT && (s.window.event == SDL_WINDOWEVENT_EXPOSED || s.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                      s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) Present(nullptr, 0);
+    if (Translate(s, &e)) PLTqueueEvent(e);
   }
 }
 
@@ -240,6 +280,14 @@ void TextInput(int on) {
 }
 
 }  // namespace
+
+void PLTallowScreenSaver(int allow) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (allow)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
 
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 

@@ -1,0 +1,90 @@
+// Engine start-up and shut-down, each in its fixed order.
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "shell/app.h"
+#include "shell/commands.h"
+#include "shell/pending.h"
+
+int32_t ExitVoiceGroup = 0;
+int (*APPexitVoicePlaying)() = SNDsysVoiceIsPlaying;
+
+namespace {
+
+constexpr uint32_t kSoundFormat = 0x800;  // 44,100 Hz, 16 bit, stereo
+constexpr uint32_t kDisplayWindowed = 0x300, kDisplayFull = 0x304;
+constexpr uint32_t kExitVoiceWaitMs = 5000;  // a voice that never ends must not hold the exit
+
+// Key presses made before the start do not count.
+void ForgetEarlierInput() {
+  uint8_t keys[PLT_KEY_COUNT];
+  PLTkeyboardRead(keys, nullptr, 0, nullptr);
+}
+
+// Starts the exit voice on channel 7; 1 when one was asked for.
+int StartExitVoice() {
+  if (!ExitVoiceGroup) return 0;
+  const int32_t mode = SAVgetGblValue(43);
+  if (mode == 1) {
+    if (ExitVoiceGroup > 0)
+      SNDsysVoicePlay(7, ExitVoiceGroup, -1);  // a weighted random entry of the group
+    else
+      SNDsysVoicePlay(7, -ExitVoiceGroup, -3);  // the entry of the group played last
+  } else {
+    SNDsysVoicePlay(7, ExitVoiceGroup, mode);
+  }
+  return 1;
+}
+
+void WaitExitVoice() {
+  const uint32_t start = PLTtimeMs();
+  while (APPexitVoicePlaying() && PLTtimeMs() - start < kExitVoiceWaitMs) PLTsleepMs(16);
+}
+
+}  // namespace
+
+int APPinitEngine(int restart) {
+  DSLcreate(MainWindow, kSoundFormat);  // without sound the game still runs
+  OGGinit();
+  if (!D3DGLcreate(MainWindow, 800, 600, 32, FullScreen ? kDisplayFull : kDisplayWindowed)) return 0;
+  // The display never has a 3D device with these flags, so the camera and lights are not set up here.
+  BltSelectTable();
+  PLTwindowShow(1);
+  APPapplyWindowMode(0);
+  DILinit(MainWindow);
+  PLTwarpMouse(400, 300);
+  MOVinit();
+  IMEattach(MainWindow);
+  ImePolicy[0] = ImePolicy[1] = ImePolicy[2] = 0;
+  ImePolicy[3] = 200;
+  if (!restart) {
+    APPbindCommands();
+    SCRinit();
+    if (!SCRstartMain("system.vqs")) return 0;
+  }
+  FIXseedRandom();
+  FIXseedRandom2();
+  FILsetQuietErrors(1);  // a missing cursor sheet is silent
+  DXGLloadSurf(998, "cur.fbx", 0);
+  DXGLloadSurf(999, "cur.fbx", 0);
+  FILsetQuietErrors(0);
+  DXGLcreateSurf(997, 800, 600, 0);
+  SNDpcmLoad("SEcmove", 31);
+  ForgetEarlierInput();
+  return 1;
+}
+
+void APPshutdownEngine(int keepScript) {
+  if ((RegArea[23] & 0x10000) && SAVmakeThumbnail()) SAVpushRing();
+  const int voice = StartExitVoice();
+  if (!keepScript) SCRshutdown();
+  IMEdetach();
+  MOVclose(-1);
+  D3DGLrelease();
+  PLTwindowShow(0);
+  if (RegArea[23] < 0) SAVwriteRingFile();
+  if (voice) WaitExitVoice();
+  OGGshutdown();
+  DSLrelease();
+  DILshutdown();
+}

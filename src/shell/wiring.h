@@ -1,0 +1,6 @@
+#pragma once
+// Connects the modules through their hooks at start-up: the higher module fills the lower one's hooks,
+// so each module still builds and tests alone. Hooks whose provider is not built yet stay null.
+void APPwireModules();
+// Every built module's tables back to their start-up state (tests, engine restart).
+void APPresetModules();

@@ -1,0 +1,73 @@
+// The real binary on the demo under Xvfb: it opens its window full screen (no settings saved yet),
+// shows the demo's picture letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const std::vector<uint8_t>& shot, int x, int y) {
+  const uint8_t* p = &shot[(static_cast<size_t>(y) * kW + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+void ExpectNear(Rgb got, uint32_t want, const char* what) {
+  const int r = want >> 16 & 0xFF, g = want >> 8 & 0xFF, b = want & 0xFF;
+  EXPECT_NEAR(got.r, r, 8) << what;
+  EXPECT_NEAR(got.g, g, 8) << what;
+  EXPECT_NEAR(got.b, b, 8) << what;
+}
+
+TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
+  if (std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null && command -v convert >/dev/null"))
+    GTEST_SKIP() << "Xvfb, xwd or convert is missing (deps/debian.txt)";
+  const char* build = std::getenv("MIVO_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("mivo-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(std::rand()));
+  std::filesystem::create_directories(tmp / "game");
+  std::filesystem::copy_file(std::string(MIVO_SOURCE_DIR) + "/demo/system.vqs", tmp / "game" / "system.vqs");
+  const std::string t = Quote(tmp.string());
+  // Xvfb picks a free display and writes its number; white root so an unpainted area would show.
+  const std::string script =
+      "cd " + t + " && (Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & echo $! >xvfb.pid)"
+      " && for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done"
+      " && d=:$(cat display)"
+      " && (env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
+      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & echo $! >mivo.pid)"
+      " && sleep 3"
+      " && xwd -root -silent -display $d >shot.xwd"
+      " && convert shot.xwd -depth 8 rgb:shot.rgb"
+      "; kill $(cat mivo.pid) 2>/dev/null; kill $(cat xvfb.pid) 2>/dev/null; true";
+  std::ofstream(tmp / "run.sh") << script << "\n";
+  ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
+  std::ifstream in(tmp / "shot.rgb", std::ios::binary);
+  const std::vector<uint8_t> shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream log(tmp / "mivo.log");
+  const std::string mivoLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(shot.size(), size_t{kW} * kH * 3) << mivoLog;
+  // 800x600 scaled to 960x720, centred: bars at x < 160 and x >= 1120.
+  ExpectNear(At(shot, 80, 360), 0x000000, "left bar");
+  ExpectNear(At(shot, 1200, 360), 0x000000, "right bar");
+  ExpectNear(At(shot, 200, 40), 0x203070, "background");
+  ExpectNear(At(shot, 640, 360), 0xC03020, "inner band");
+  ExpectNear(At(shot, 300, 310), 0xF0C040, "outer band");
+  if (::testing::Test::HasFailure()) std::cerr << "screenshot kept in " << tmp << "\n";
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(tmp);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/desktop.h"
+#include "platform/events.h"
+#include "platform/headless.h"
+#include "platform/lock.h"
+#include "platform/window.h"
+#include "shell/app.h"
+#include "shell/appinfo.h"
+#include "shell/frame.h"
+#include "shell/pending.h"
+#include "support/runner.h"
+
+namespace {
+
+PLTEvent AltKey(uint16_t vk) {
+  PLTEvent e{};
+  e.type = PLT_EV_KEYDOWN;
+  e.vk = vk;
+  e.mod = PLT_MOD_ALT;
+  return e;
+}
+PLTEvent Event(uint32_t type, int32_t a = 0) {
+  PLTEvent e{};
+  e.type = type;
+  e.a = a;
+  return e;
+}
+constexpr uint16_t kVkReturn = 0x0D, kVkF4 = 0x73;
+
+// A game folder whose boot script loops for ever.
+std::string Game() { return MivoTempGame(":start\n\tWait 60\n\tJump \"start\"\n"); }
+
+TEST(Entry, ExitCodes) {
+  struct Case {
+    const char* name;
+    bool holdLock, missingFolder, refuseWindow;
+    uint32_t code;
+    int status;
+  } cases[] = {
+      {"normal end", false, false, false, APP_EXIT_NORMAL, 0},
+      {"another copy runs", true, false, false, APP_EXIT_RUNNING, 1},
+      {"no game folder", false, true, false, APP_EXIT_NOSETUP, 0x10},
+      {"no window", false, false, true, APP_EXIT_WINDOW, 0x12},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = c.missingFolder ? "/no/such/game" : Game();
+    if (c.holdLock) {
+      ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
+    }
+    MivoRunOptions o;
+    o.ticks = 3;
+    o.setUp = [&] { PLTheadlessRefuseWindow(c.refuseWindow); };
+    const MivoRun run = MivoRunHeadless(dir, o);
+    EXPECT_EQ(run.exitCode, c.code) << c.name;
+    EXPECT_EQ(APPprocessStatus(run.exitCode), c.status) << c.name;
+    EXPECT_TRUE(run.boxes.empty()) << c.name;
+    if (c.code != APP_EXIT_NORMAL) {
+      EXPECT_EQ(run.ticks, 0) << c.name;
+    }
+    PLTunlockInstance();
+  }
+}
+
+TEST(Entry, MissingBootScriptEndsTheStartUpWithItsBox) {
+  const MivoRun run = MivoRunHeadless(MivoTempDir());
+  EXPECT_EQ(run.exitCode, APP_EXIT_ENGINE);
+  EXPECT_EQ(APPprocessStatus(run.exitCode), 0x13);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_NE(run.boxes[0].text.find("Script Load Error:["), std::string::npos) << run.boxes[0].text;
+  EXPECT_EQ(run.ticks, 0);
+}
+
+TEST(Entry, SecondInstanceTouchesNothing) {
+  const std::string dir = Game();
+  ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
+  const MivoRun run = MivoRunHeadless(dir);
+  PLTunlockInstance();
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(ProgramDir[0], 0);  // stopped before the system information
+  EXPECT_FALSE(PLTheadlessWindow().open);
+}
+
+TEST(Entry, StartsWithNoPacksAndNoGlobalFileInFullScreen) {
+  const std::string dir = Game();
+  bool checked = false;
+  MivoRunOptions o;
+  o.ticks = 2;
+  o.beforeTick = [&](int tick) {
+    if (tick) return;
+    checked = true;
+    EXPECT_EQ(PackCount, 0u);
+    EXPECT_STREQ(ProgramDir, dir.c_str());
+    EXPECT_EQ(FullScreen, 1u);
+    EXPECT_TRUE(PLTheadlessWindow().fullScreen);
+    EXPECT_TRUE(PLTheadlessWindow().shown);
+    EXPECT_EQ(RegArea[8], 2);
+    EXPECT_EQ(RegArea[9], 1);
+    EXPECT_EQ(MsgSmoothWords[1], 0);
+    EXPECT_EQ(FontKindSetting[1], 2);
+    EXPECT_EQ(EngineUp, 1u);
+    EXPECT_EQ(ScrRunning, 1u);
+    EXPECT_EQ(PLTheadlessWindow().title, APPdefaultTitle);
+  };
+  const MivoRun run = MivoRunHeadless(dir, o);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
+  EXPECT_EQ(run.ticks, 2);
+  // Closed in full screen: the next start is full screen again, and the engine is down.
+  EXPECT_EQ(SAVtestGblFlag(1000), 1);
+  EXPECT_EQ(EngineUp, 0u);
+  EXPECT_FALSE(APPmessageHooksInstalled());
+}
+
+TEST(Entry, AltF4AndRegisterTenEndAtTheNextLogicFrame) {
+  MivoRunOptions o;
+  o.ticks = 50;
+  o.beforeTick = [](int tick) {
+    if (tick == 3) PLTpushEvent(AltKey(kVkF4));
+  };
+  const MivoRun run = MivoRunHeadless(Game(), o);
+  EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
+  EXPECT_EQ(run.ticks, 4);  // the fourth tick saw register 10 and destroyed the window
+  EXPECT_EQ(WindowClosing, 1u);
+}
+
+TEST(Entry, CloseBoxAsksThePopupLayerInsteadOfClosing) {
+  MivoRunOptions o;
+  o.ticks = 5;
+  o.beforeTick = [](int tick) {
+    if (tick == 1) PLTpushEvent(Event(PLT_EV_SYSCLOSE));
+  };
+  const MivoRun run = MivoRunHeadless(Game(), o);
+  EXPECT_EQ(run.ticks, 5);  // still running until the runner closed it
+}
+
+TEST(Entry, AltEnterTwiceReturnsToTheStoredWindowPosition) {
+  int32_t windowed[2] = {}, back[2] = {};
+  uint32_t modes[4] = {};
+  MivoRunOptions o;
+  o.ticks = 8;
+  o.beforeTick = [&](int tick) {
+    const PLTHeadlessWindow& w = PLTheadlessWindow();
+    switch (tick) {
+      case 1: PLTpushEvent(AltKey(kVkReturn)); break;  // to the window
+      case 2:
+        modes[0] = FullScreen;
+        PLTwindowSetPos(100, 120);  // the player moves it
+        PLTpushEvent(Event(PLT_EV_MOVE));
+        windowed[0] = w.x;
+        windowed[1] = w.y;
+        break;
+      case 3: PLTpushEvent(AltKey(kVkReturn)); break;  // full screen, position stored
+      case 4:
+        modes[1] = FullScreen;
+        PLTpushEvent(AltKey(kVkReturn));  // back to the window
+        break;
+      case 5:
+        modes[2] = FullScreen;
+        back[0] = w.x;
+        back[1] = w.y;
+        break;
+      default: break;
+    }
+  };
+  const MivoRun run = MivoRunHeadless(Game(), o);
+  EXPECT_EQ(modes[0], 0u);
+  EXPECT_EQ(modes[1], 1u);
+  EXPECT_EQ(modes[2], 0u);
+  EXPECT_EQ(back[0], 100);
+  EXPECT_EQ(back[1], 120);
+  EXPECT_EQ(windowed[0], 100);
+  EXPECT_EQ(RegArea[197], 1);
+  // Left in a window: the switch cleared flag 1000, so the next start is windowed.
+  EXPECT_EQ(SAVtestGblFlag(1000), 0);
+  EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
+}
+
+TEST(Entry, LosingTheFocusLeavesFullScreenOnly) {
+  uint32_t after = 1;
+  MivoRunOptions o;
+  o.ticks = 4;
+  o.beforeTick = [&](int tick) {
+    if (tick == 1) PLTpushEvent(Event(PLT_EV_ACTIVATE, 0));
+    if (tick == 2) after = FullScreen;
+  };
+  MivoRunHeadless(Game(), o);
+  EXPECT_EQ(after, 0u);
+}
+
+TEST(Entry, BothWheelMessagesAddToOneTotal) {
+  int32_t total = 0;
+  MivoRunOptions o;
+  o.ticks = 3;
+  o.beforeTick = [&](int tick) {
+    if (tick == 0) {
+      PLTpushEvent(Event(PLT_EV_WHEEL, 120));
+      PLTpostMessage(WheelRollMsg, -360, 0);
+    }
+    if (tick == 1) total = WheelDelta;
+  };
+  MivoRunHeadless(Game(), o);
+  EXPECT_EQ(total, -240);
+}
+
+TEST(Entry, FullScreenPlayRestoresTheDesktopAtExit) {
+  const PLTDesktopIcon icons[] = {{"a", 10, 10}, {"b", 50, 10}, {"a", 90, 10}};
+  const PLTDesktopWindow windows[] = {{7, 0, 0, 300, 200, 1, 0, 0}, {9, 5, 5, 100, 100, 1, 1, 0}};
+  MivoRunOptions o;
+  o.ticks = 2;
+  o.setUp = [&] { PLTheadlessSetDesktop(icons, 3, windows, 2); };
+  o.beforeTick = [](int tick) {
+    if (tick == 0)
+      for (int i = 0; i < 3; ++i) PLTdesktopMoveIcon(i, 0, 500 + i);  // the mode change shuffled them
+  };
+  MivoRunHeadless(Game(), o);
+  PLTDesktopIcon now[3];
+  ASSERT_EQ(PLTdesktopIcons(now, 3), 3);
+  // Two icons of one text both go where the first of that text was.
+  const int32_t want[3][2] = {{10, 10}, {50, 10}, {10, 10}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(now[i].x, want[i][0]) << i;
+    EXPECT_EQ(now[i].y, want[i][1]) << i;
+  }
+  ASSERT_EQ(PLTheadlessPlacements().size(), 2u);
+  EXPECT_EQ(PLTheadlessPlacements()[0].after, 9u);  // behind the window that followed it
+  EXPECT_EQ(PLTheadlessPlacements()[1].show, 7);    // minimised without activation
+}
+
+}  // namespace
