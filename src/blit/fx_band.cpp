@@ -22,24 +22,6 @@ struct Corner {
 
 int64_t Round16(int64_t t) { return t >= 0 ? (t + 32768) >> 16 : -((32768 - t) >> 16); }
 
-struct Stepper {
-  DdaStep d{};
-  void Init(int64_t n, int64_t den) {
-    if (den <= 0 || n == 0 || den > INT32_MAX) {
-      d = {};
-      return;
-    }
-    DdaStepInit(&d, n, int32_t(den));
-  }
-  void Step(int64_t& v) {
-    v += d.whole;
-    d.acc += d.fraction;
-    if (d.acc >= 65536) {
-      d.acc -= 65536;
-      v += d.sign;
-    }
-  }
-};
 
 // The strength of the band colour: the cell's tone by its alpha (or subtracting, mode 3); without a cell
 // S when D is 255, else 255 - D.

@@ -2,6 +2,7 @@
 // What the effect blitters share: the argument list, surface views that refuse reads and writes outside
 // their surface, the two-term channel mix of the families, and the cell strength.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "blit/geometry.h"
@@ -116,5 +117,26 @@ inline void BakeMask(const View& s, const View& mask) {
     for (int32_t x = 0; x < std::min(s.w, mask.w); ++x) s.At(x, y)[3] = mask.At(x, y)[0];
   s.surf->mode |= 1;
 }
+
+// A DdaStep that moves a 64-bit position; one whose numerator is 0 or whose denominator is not a
+// positive 32-bit number never moves.
+struct Stepper {
+  DdaStep d{};
+  void Init(int64_t n, int64_t den) {
+    if (den <= 0 || n == 0 || den > INT32_MAX || n > INT32_MAX || n < -INT64_C(2147483647)) {
+      d = {};
+      return;
+    }
+    DdaStepInit(&d, n, int32_t(den));
+  }
+  void Step(int64_t& v) {
+    v += d.whole;
+    d.acc += d.fraction;
+    if (d.acc >= 65536) {
+      d.acc -= 65536;
+      v += d.sign;
+    }
+  }
+};
 
 }  // namespace blit
