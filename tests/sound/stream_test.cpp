@@ -135,8 +135,11 @@ TEST_F(StreamTest, StopAndCloseAfterTheNaturalEnd) {
 }
 
 TEST_F(StreamTest, SeekPauseAndResumeWhileTheDevicePlays) {
-  ASSERT_EQ(OGGopen(0, "long.ogg"), 1);
-  ASSERT_EQ(OGGplay(0, "long.ogg", 0, -1, 100, 100), 1);  // looping: it never ends by itself
+  // Longer than the ring holds ahead, so that the decoder cannot wrap back to the loop start between the
+  // seek and the position read, however slowly this thread runs.
+  sndtest::addFile("seek.ogg", TSToggFile(TSTtone(44100 * 8, 2, 44100), 2, 44100));
+  ASSERT_EQ(OGGopen(0, "seek.ogg"), 1);
+  ASSERT_EQ(OGGplay(0, "seek.ogg", 0, -1, 100, 100), 1);  // looping: it never ends by itself
   OggStream* s = OggChannelStream[0];
   sndtest::Pump pump;
   for (int i = 0; i < 5; ++i) {
