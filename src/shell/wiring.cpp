@@ -38,6 +38,8 @@ void APPwireModules() {
   OggHost.setHost = [](void*, const char* caption) { APPinfoSetString(0, caption); };
   OggHost.exists = FILresourceExists;
   OggHost.load = [](const char* name, std::vector<uint8_t>& out) { return LoadInto(name, &out); };
+  SndHook.mainWindow = [] { return MainWindow; };  // SndInit opens the sound device on it again
+  SndHook.movieInit = MOVinit;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;

@@ -1,5 +1,5 @@
 // The real binary. On the demo under Xvfb: it opens its window full screen (no settings saved yet),
-// shows the demo's scene letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
+// shows the demo's first picture letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,11 +67,10 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
   // 800x600 scaled to 960x720, centred: bars at x < 160 and x >= 1120.
   ExpectNear(At(shot, 80, 360), 0x000000, "left bar");
   ExpectNear(At(shot, 1200, 360), 0x000000, "right bar");
-  // The demo's scene: sky above, grass below.
-  const Rgb sky = At(shot, 640, 20), grass = At(shot, 200, 700);
-  EXPECT_GT(sky.b, sky.r + 40);
-  EXPECT_GT(grass.g, grass.r + 20);
-  EXPECT_GT(grass.g, grass.b + 20);
+  // The demo's first picture, above its message window.
+  ExpectNear(At(shot, 200, 40), 0x203070, "background");
+  ExpectNear(At(shot, 640, 360), 0xC03020, "inner band");
+  ExpectNear(At(shot, 300, 310), 0xF0C040, "outer band");
   if (::testing::Test::HasFailure()) std::cerr << "screenshot kept in " << tmp << "\n";
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(tmp);
 }
