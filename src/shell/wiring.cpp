@@ -24,6 +24,7 @@ int LoadInto(const char* name, std::vector<uint8_t>* out) {
 }  // namespace
 
 void APPwireModules() {
+  ScrReadFile = SCRreadResource;  // scripts and data files come through the file layer
   ScrHook.resetFrameClock = APPresetFrameClock;
   ScrHook.setCaption = [](const char* title) {
     if (MainWindow) PLTwindowSetTitle(title);
