@@ -1,5 +1,5 @@
 // The real binary. On the demo under Xvfb: it opens its window full screen (no settings saved yet),
-// shows the demo's first picture letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
+// shows the demo's scene letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,17 +46,23 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
   std::filesystem::create_directories(tmp / "game");
   std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", tmp / "game", std::filesystem::copy_options::recursive);
   const std::string t = Quote(tmp.string());
-  // Xvfb picks a free display and writes its number; white root so an unpainted area would show.
+  // Xvfb picks a free display and writes its number; white root so an unpainted area would show. Test
+  // processes starting X servers at the same moment can race for a number, so a server that does not
+  // answer is replaced.
   const std::string script =
-      "cd " + t + " && (Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & echo $! >xvfb.pid)"
-      " && for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done"
-      " && d=:$(cat display)"
-      " && (env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
-      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & echo $! >mivo.pid)"
-      " && sleep 3"
-      " && xwd -root -silent -display $d >shot.xwd"
-      " && convert shot.xwd -depth 8 rgb:shot.rgb"
-      "; kill $(cat mivo.pid) 2>/dev/null; kill $(cat xvfb.pid) 2>/dev/null; true";
+      "cd " + t + " || exit 1\n"
+      "for attempt in 1 2 3 4 5; do\n"
+      "  rm -f display; Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & xpid=$!\n"
+      "  for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done\n"
+      "  d=:$(cat display); sleep 0.2\n"
+      "  xwd -root -silent -display $d >/dev/null 2>&1 && break\n"
+      "  kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; sleep 0.$RANDOM\n"
+      "done\n"
+      "env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
+      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & mpid=$!\n"
+      "sleep 3\n"
+      "xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb\n"
+      "kill $mpid 2>/dev/null; kill $xpid 2>/dev/null; wait; true\n";
   std::ofstream(tmp / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
   std::ifstream in(tmp / "shot.rgb", std::ios::binary);
@@ -67,10 +73,11 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
   // 800x600 scaled to 960x720, centred: bars at x < 160 and x >= 1120.
   ExpectNear(At(shot, 80, 360), 0x000000, "left bar");
   ExpectNear(At(shot, 1200, 360), 0x000000, "right bar");
-  // The demo's first picture, above its message window.
-  ExpectNear(At(shot, 200, 40), 0x203070, "background");
-  ExpectNear(At(shot, 640, 360), 0xC03020, "inner band");
-  ExpectNear(At(shot, 300, 310), 0xF0C040, "outer band");
+  // The demo's scene: sky above, grass below.
+  const Rgb sky = At(shot, 640, 20), grass = At(shot, 200, 700);
+  EXPECT_GT(sky.b, sky.r + 40);
+  EXPECT_GT(grass.g, grass.r + 20);
+  EXPECT_GT(grass.g, grass.b + 20);
   if (::testing::Test::HasFailure()) std::cerr << "screenshot kept in " << tmp << "\n";
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(tmp);
 }
