@@ -24,6 +24,7 @@ int LoadInto(const char* name, std::vector<uint8_t>* out) {
 }  // namespace
 
 void APPwireModules() {
+  ScrReadFile = SCRreadResource;  // scripts and data files come through the file layer
   ScrHook.resetFrameClock = APPresetFrameClock;
   ScrHook.setCaption = [](const char* title) {
     if (MainWindow) PLTwindowSetTitle(title);
@@ -40,8 +41,6 @@ void APPwireModules() {
   OggHost.load = [](const char* name, std::vector<uint8_t>& out) { return LoadInto(name, &out); };
   SndHook.mainWindow = [] { return MainWindow; };  // SndInit opens the sound device on it again
   SndHook.movieInit = MOVinit;
-  CURhook.readFile = [](const char* path, std::vector<uint8_t>* out) { return LoadInto(path, out); };
-  CURhook.dataRoot = FILsecondaryRoot;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;

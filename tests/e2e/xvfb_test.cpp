@@ -46,17 +46,23 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
   std::filesystem::create_directories(tmp / "game");
   std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", tmp / "game", std::filesystem::copy_options::recursive);
   const std::string t = Quote(tmp.string());
-  // Xvfb picks a free display and writes its number; white root so an unpainted area would show.
+  // Xvfb picks a free display and writes its number; white root so an unpainted area would show. Test
+  // processes starting X servers at the same moment can race for a number, so a server that does not
+  // answer is replaced.
   const std::string script =
-      "cd " + t + " && (Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & echo $! >xvfb.pid)"
-      " && for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done"
-      " && d=:$(cat display)"
-      " && (env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
-      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & echo $! >mivo.pid)"
-      " && sleep 3"
-      " && xwd -root -silent -display $d >shot.xwd"
-      " && convert shot.xwd -depth 8 rgb:shot.rgb"
-      "; kill $(cat mivo.pid) 2>/dev/null; kill $(cat xvfb.pid) 2>/dev/null; true";
+      "cd " + t + " || exit 1\n"
+      "for attempt in 1 2 3 4 5; do\n"
+      "  rm -f display; Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & xpid=$!\n"
+      "  for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done\n"
+      "  d=:$(cat display); sleep 0.2\n"
+      "  xwd -root -silent -display $d >/dev/null 2>&1 && break\n"
+      "  kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; sleep 0.$RANDOM\n"
+      "done\n"
+      "env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
+      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & mpid=$!\n"
+      "sleep 3\n"
+      "xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb\n"
+      "kill $mpid 2>/dev/null; kill $xpid 2>/dev/null; wait; true\n";
   std::ofstream(tmp / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
   std::ifstream in(tmp / "shot.rgb", std::ios::binary);

@@ -8,13 +8,9 @@
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb Pixel(const std::vector<uint8_t>& frame, int x, int y) {
+uint32_t Pixel(const std::vector<uint8_t>& frame, int x, int y) {
   const uint8_t* p = &frame[(static_cast<size_t>(y) * PLT_FRAME_W + x) * 4];
-  return {p[2], p[1], p[0]};  // stored B, G, R
+  return p[0] | p[1] << 8 | p[2] << 16;  // B, G, R
 }
 
 TEST(Demo, BootsIntoItsSceneAndPlaysOn) {
@@ -28,10 +24,11 @@ TEST(Demo, BootsIntoItsSceneAndPlaysOn) {
   EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
   EXPECT_GE(run.presents, 2);  // the scene moves
   ASSERT_EQ(run.lastFrame.size(), size_t{PLT_FRAME_W} * PLT_FRAME_H * 4);
-  const Rgb sky = Pixel(run.lastFrame, 400, 10), grass = Pixel(run.lastFrame, 10, 590);
-  EXPECT_GT(sky.b, sky.r);
-  EXPECT_GT(grass.g, grass.r);
-  EXPECT_GT(grass.g, grass.b);
+  // Sky above, grass below.
+  const uint32_t sky = Pixel(run.lastFrame, 400, 10), grass = Pixel(run.lastFrame, 10, 590);
+  EXPECT_GT(sky & 0xFF, (sky >> 16 & 0xFF) + 40) << std::hex << sky;
+  EXPECT_GT(grass >> 8 & 0xFF, (grass & 0xFF) + 20) << std::hex << grass;
+  EXPECT_GT(grass >> 8 & 0xFF, (grass >> 16 & 0xFF) + 20) << std::hex << grass;
 }
 
 }  // namespace
