@@ -152,3 +152,23 @@ TEST_F(StreamTest, SeekPauseAndResumeWhileTheDevicePlays) {
   EXPECT_TRUE(returns([] { OGGstop(0); }));
   EXPECT_EQ(OGGgetPosition(0), -1);
 }
+
+namespace {
+std::atomic<bool> g_release{false};
+// Holds the decoder thread at its start until released: the first chunk never comes.
+int holdingCallback(int, int32_t, uintptr_t) {
+  while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 0;
+}
+}  // namespace
+
+TEST_F(StreamTest, OggPlayGivesUpWaitingForAFirstChunkThatNeverComes) {
+  ASSERT_EQ(OGGopen(0, "long.ogg"), 1);
+  g_release.store(false);
+  ASSERT_EQ(OggChannelStream[0]->SetCallback(holdingCallback, 0), 1);
+  EXPECT_TRUE(returns([] { EXPECT_EQ(OGGplay(0, "long.ogg", -1, -1, 100, 100), 1); }));
+  EXPECT_FALSE(OggChannelSink[0]->playing());
+  EXPECT_TRUE(OggChannelStream[0]->threadRunning());
+  g_release.store(true);
+  EXPECT_TRUE(returns([] { OGGstop(0); }));
+}
