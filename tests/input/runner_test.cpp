@@ -4,27 +4,24 @@
 #include <string>
 
 #include "platform/headless/input_script.h"
+#include "script/regs.h"
 #include "support/runner.h"
 
 namespace {
 
-// Every jump to Hit shows one "Label not found" box, so the boxes count the jumps.
+// Register 1 counts the jumps to Hit.
 std::string bootScript(int mode) {
   return ":Start\n"
          "KeyJump 16, " + std::to_string(mode) + ", \"Hit\"\n"
          "Wait 1\n"
          "Jump \"Start\"\n"
          ":Hit\n"
-         "Jump \"Counted\"\n"
+         "@[1] = @[1] + 1;\n"
          "Wait 1\n"
          "Jump \"Start\"\n";
 }
 
-int jumps(const MivoRun& run) {
-  int n = 0;
-  for (const PLTHeadlessBox& b : run.boxes) n += b.text.find("Label not found") != std::string::npos;
-  return n;
-}
+int jumps() { return RegArea[1]; }
 
 TEST(InputRunner, KeyJumpOnPressOrWhileHeld) {
   // The first tick runs the post-activation frames with the input cleared; Return is then held for
@@ -40,7 +37,8 @@ TEST(InputRunner, KeyJumpOnPressOrWhileHeld) {
     PLTinputScript(keys, 2);
     const MivoRun run = MivoRunHeadless(MivoTempGame(bootScript(c.mode)), o);
     EXPECT_EQ(run.ticks, 14) << "mode " << c.mode;
-    EXPECT_EQ(jumps(run), c.jumps) << "mode " << c.mode;
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
+    EXPECT_EQ(jumps(), c.jumps) << "mode " << c.mode;
   }
   PLTinputScript(nullptr, 0);
 }
@@ -48,7 +46,8 @@ TEST(InputRunner, KeyJumpOnPressOrWhileHeld) {
 TEST(InputRunner, NoKeyNoJump) {
   MivoRunOptions o;
   o.ticks = 10;
-  EXPECT_EQ(jumps(MivoRunHeadless(MivoTempGame(bootScript(1)), o)), 0);
+  MivoRunHeadless(MivoTempGame(bootScript(1)), o);
+  EXPECT_EQ(jumps(), 0);
 }
 
 }  // namespace
