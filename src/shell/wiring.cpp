@@ -42,6 +42,8 @@ void APPwireModules() {
   SndHook.mainWindow = [] { return MainWindow; };  // SndInit opens the sound device on it again
   SndHook.movieInit = MOVinit;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
+  CELHook.noSmooth = [] { return MsgNoSmooth; };
+  APPwireScene();
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
 }
