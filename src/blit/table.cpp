@@ -2,6 +2,7 @@
 #include <array>
 
 #include "blit/geometry.h"
+#include "blit/effects.h"
 #include "blit/ops.h"
 
 Cell* BltCurCell;
@@ -28,13 +29,12 @@ constexpr BltFunc C = BltFastCopy;
       BltZoom##f, BltZoomKey##f, BltZoomBlend##f, BltZoomBlendKey##f, BltZoomTone##f, BltZoomToneKey##f,         \
       BltZoomBlend##f, BltZoomBlendKey##f
 #define MIVO_UNASSIGNED_16 C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C
-// Slots 32 to 55, the effects; until each is built it stands in as the copy: 32 fill, 33 wave, 34 alpha map,
-// 35 rotate, 36 and 37 coordinate maps, 38 band, 39 band list, 40 and 41 planes, 42 to 48 unassigned,
-// 49 half average, 50 scatter, 51 palette map, 52 mosaic, 53 mesh, 54 raster, 55 smear.
-#define MIVO_EFFECTS_32_55                                                                \
-  C, C, C, C, C, C, C, C, /* 32-39 */ C, C, C, C, C, C, C, C, /* 40-47 */ C, C, C, C, C, C, \
-      C, C /* 48-55 */
-
+// Slots 32 to 55, the effects: 32 fill, 33 wave, 34 alpha map, 35 rotate, 36 and 37 coordinate maps, 38 band,
+// 39 band list, 40 and 41 planes, 42 to 48 unassigned (the copy), 49 half average, 50 scatter, 51 palette map,
+// 52 mosaic (no lane member: mosaic is the plain one of the pixel size), 53 mesh, 54 raster, 55 smear.
+#define MIVO_EFFECTS_32_55(f, mosaic)                                                                    \
+  BltFill##f, BltWave##f, BltAlphaMap##f, BltRotate##f, BltCoordMap##f, BltCoordMap2_##f, BltBand##f, BltBandList, /* 32-39 */ C, C, C, C, C, C, C, C, /* 40-47 */ \
+      C, BltHalfAvg##f, BltScatter##f, BltPalMap##f, BltMosaic##mosaic, BltMesh##f, BltRaster##f, BltSmear##f /* 48-55 */
 template <size_t N>
 constexpr std::array<BltFunc, N> AllNull() {
   std::array<BltFunc, N> t{};
@@ -43,12 +43,13 @@ constexpr std::array<BltFunc, N> AllNull() {
 }
 
 constexpr std::array<BltFunc, 53> kTable16 = AllNull<53>();
-constexpr std::array<BltFunc, 56> kTable24 = {MIVO_SLOTS_0_15(24), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
-constexpr std::array<BltFunc, 56> kTable32 = {MIVO_SLOTS_0_15(32), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
-constexpr std::array<BltFunc, 56> kTable24M = {MIVO_SLOTS_0_15(24M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55};
-// Slots 56 to 71: 56 refraction and 66 rule mask stand in as the copy too, like the unassigned others.
-constexpr std::array<BltFunc, 72> kTable32M = {MIVO_SLOTS_0_15(32M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55,
-                                               MIVO_UNASSIGNED_16};
+constexpr std::array<BltFunc, 56> kTable24 = {MIVO_SLOTS_0_15(24), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(24, 24)};
+constexpr std::array<BltFunc, 56> kTable32 = {MIVO_SLOTS_0_15(32), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(32, 32)};
+constexpr std::array<BltFunc, 56> kTable24M = {MIVO_SLOTS_0_15(24M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(24M, 24)};
+// Slots 56 to 71 of the lane 32-bit table: 56 refraction, 66 rule mask, the others unassigned.
+constexpr std::array<BltFunc, 72> kTable32M = {
+    MIVO_SLOTS_0_15(32M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(32M, 32),
+    BltRefract32M,        C,                  C, C, C, C, C, C, C, C, BltRuleMask32M, C, C, C, C, C};
 
 #undef MIVO_EFFECTS_32_55
 #undef MIVO_UNASSIGNED_16

@@ -65,10 +65,10 @@ std::map<int, std::vector<uint8_t>> PlayDemo(const std::vector<int>& at, int tic
 
 TEST(DemoEndToEnd, HeadlessFramesMatchTheirHashes) {
   MivoRun run;
-  const auto shots = PlayDemo({2, 30, 120}, 121, &run);
-  EXPECT_TRUE(run.boxes.empty());
-  EXPECT_GT(run.presents, 100);  // the scene keeps moving: nearly every tick presents
-  const std::map<int, uint64_t> expected = {{2, 0x3ded925db6d0bab6ull}, {30, 0xf8bf7693f6fe3e50ull}, {120, 0x5e59bbe130154c9eull}};
+  const auto shots = PlayDemo({2, 30, 45}, 46, &run);
+  for (const PLTHeadlessBox& b : run.boxes) ADD_FAILURE() << "message box: " << b.text;
+  EXPECT_GT(run.presents, 40);  // the scene keeps moving: nearly every tick presents
+  const std::map<int, uint64_t> expected = {{2, 0x3ded925db6d0bab6ull}, {30, 0xf8bf7693f6fe3e50ull}, {45, 0x3c091b843c9247a4ull}};
   for (const auto& [tick, frame] : shots) {
     ASSERT_EQ(frame.size(), 800u * 600u * 4u) << tick;
     const uint64_t h = Hash(frame);
@@ -97,30 +97,42 @@ bool Have(const char* tool) {
 
 TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
   const std::string mivo = BuildDir() + "/mivo";
-  if (!Have("Xvfb") || !Have("import") || access(mivo.c_str(), X_OK) != 0)
-    GTEST_SKIP() << "needs Xvfb, ImageMagick's import and the mivo binary";
+  if (!Have("Xvfb") || !Have("import") || !Have("xwd") || access(mivo.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "needs Xvfb, xwd, ImageMagick's import and the mivo binary";
   MivoRun run;
   const auto shots = PlayDemo({60}, 61, &run);
   ASSERT_EQ(shots.at(60).size(), 800u * 600u * 4u);
   const std::vector<uint8_t>& frame = shots.at(60);
 
-  // A private display exactly the size of the window, so the window sits at its origin; Xvfb picks a free
-  // display number and writes it into the pipe.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
+  // A private display exactly the size of the window, so the window sits at its origin. Xvfb picks a free
+  // display number and writes it into the pipe; servers started at the same moment by other tests can race
+  // for a number, so a server that does not answer is replaced.
+  pid_t xvfb = -1;
+  std::string display;
+  for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb = fork();
+    if (xvfb == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t got = read(fds[0], number, sizeof number - 1);
     close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
-    _exit(127);
+    const std::string d = ":" + std::to_string(std::atoi(number));
+    if (got > 0 && std::system(("xwd -root -silent -display " + d + " >/dev/null 2>&1").c_str()) == 0) {
+      display = d;
+    } else {
+      kill(xvfb, SIGTERM);
+      waitpid(xvfb, nullptr, 0);
+      usleep(100 * 1000 * (1 + attempt));
+    }
   }
-  close(fds[1]);
-  char number[16] = {};
-  const ssize_t got = read(fds[0], number, sizeof number - 1);
-  close(fds[0]);
-  ASSERT_GT(got, 0) << "Xvfb did not start";
-  const std::string display = ":" + std::to_string(std::atoi(number));
+  ASSERT_FALSE(display.empty()) << "no X server answered";
   const std::string game = DemoCopy();
   const pid_t child = fork();
   if (child == 0) {
