@@ -4,6 +4,7 @@
 #include "blit/geometry.h"
 #include "blit/effects.h"
 #include "blit/ops.h"
+#include "blit/prmtbl.h"
 
 Cell* BltCurCell;
 BltTableRef BltTable;
@@ -114,4 +115,5 @@ void DdaStepInit(DdaStep* s, int64_t n, int32_t d) {
 void BLTreset() {
   BltUseTable(BltTableId::T32);
   BltCurCell = nullptr;
+  TBLreset();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "blit/effects.h"
 #include "message/draw.h"
 #include "message/hooks.h"
 #include "platform/input.h"
@@ -81,6 +82,7 @@ void APPwireModules() {
   CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden != 0); };
   CELHook.printToSurface = MSGprintToSurface;
   CELHook.noSmooth = [] { return MsgNoSmooth; };
+  BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
