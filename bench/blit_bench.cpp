@@ -55,6 +55,29 @@ void SlotArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Slot)->Apply(SlotArgs);
 
+// Effects that need no parameter table, 800x600. Arguments: table, slot (32 fill, 33 wave, 49 half average,
+// 55 smear).
+void BM_Effect(benchmark::State& state) {
+  const BltTableId table = state.range(0) ? BltTableId::T32MMX : BltTableId::T32;
+  const uint32_t slot = uint32_t(state.range(1));
+  MakeSurfaces(800, 600, 800, 600);
+  const DXGLRect r{0, 0, 800, 600};
+  const int32_t S[4] = {200, 180, 160, 255}, D[4] = {56, 76, 96, 0}, A[4] = {3, 2, 1, 0};
+  // prm[1..] of each slot: fill colour; wave amplitudes, phases and advances; smear coefficients.
+  int32_t prm[18] = {};
+  if (slot == 32) prm[0] = 0x336699;
+  if (slot == 33) prm[0] = 6, prm[2] = 300, prm[3] = 2, prm[5] = 200;
+  if (slot == 55) prm[1] = 1800, prm[2] = 1700;
+  const BltFunc f = BltGetTable(table).slots[slot];
+  for (auto _ : state) {
+    f(kDst, &r, &r, D, kSrc, &r, &r, S, 0, 0, 0, prm, A, 0, 0xFFFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 800 * 600);
+  DXGLreset();
+}
+BENCHMARK(BM_Effect)->ArgsProduct({{0, 1}, {32, 33, 49, 55}});
+
 // Arguments: table, slot, scale (0: 2x, 1: 0.5x, 2: mirrored at 1x). Destination 800x600.
 void BM_Zoom(benchmark::State& state) {
   const BltTableId table = state.range(0) ? BltTableId::T32MMX : BltTableId::T32;

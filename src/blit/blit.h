@@ -55,5 +55,6 @@ int32_t BltFastCopy(SurfId, const DXGLRect*, const DXGLRect*, const int32_t*, Su
                     const DXGLRect*, const int32_t*, int32_t, int32_t, int32_t, const int32_t*, const int32_t*,
                     int32_t, uint32_t);
 
-// Returns the tables to start-up state: the plain 32-bit table active, no current cell.
+// Returns the tables to start-up state: the plain 32-bit table active, no current cell, the parameter-table
+// registry empty.
 void BLTreset();

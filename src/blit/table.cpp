@@ -4,6 +4,7 @@
 #include "blit/geometry.h"
 #include "blit/effects.h"
 #include "blit/ops.h"
+#include "blit/prmtbl.h"
 
 Cell* BltCurCell;
 BltTableRef BltTable;
@@ -32,9 +33,12 @@ constexpr BltFunc C = BltFastCopy;
 // Slots 32 to 55, the effects: 32 fill, 33 wave, 34 alpha map, 35 rotate, 36 and 37 coordinate maps, 38 band,
 // 39 band list, 40 and 41 planes, 42 to 48 unassigned (the copy), 49 half average, 50 scatter, 51 palette map,
 // 52 mosaic (no lane member: mosaic is the plain one of the pixel size), 53 mesh, 54 raster, 55 smear.
-#define MIVO_EFFECTS_32_55(f, mosaic)                                                                    \
-  BltFill##f, BltWave##f, BltAlphaMap##f, BltRotate##f, BltCoordMap##f, BltCoordMap2_##f, BltBand##f, BltBandList, /* 32-39 */ C, C, C, C, C, C, C, C, /* 40-47 */ \
+#define MIVO_EFFECTS_32_55(f, mosaic)                                                                      \
+  BltFill##f, BltWave##f, BltAlphaMap##f, BltRotate##f, BltCoordMap##f, BltCoordMap2_##f, BltBand##f,        \
+      BltBandList,                                               /* 32-39 */                                \
+      BltPlane##f, BltPlane2_##f, C, C, C, C, C, C,              /* 40-47 */                                \
       C, BltHalfAvg##f, BltScatter##f, BltPalMap##f, BltMosaic##mosaic, BltMesh##f, BltRaster##f, BltSmear##f /* 48-55 */
+
 template <size_t N>
 constexpr std::array<BltFunc, N> AllNull() {
   std::array<BltFunc, N> t{};
@@ -111,4 +115,5 @@ void DdaStepInit(DdaStep* s, int64_t n, int32_t d) {
 void BLTreset() {
   BltUseTable(BltTableId::T32);
   BltCurCell = nullptr;
+  TBLreset();
 }

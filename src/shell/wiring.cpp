@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "blit/effects.h"
 #include "message/hooks.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -44,6 +45,7 @@ void APPwireModules() {
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPwireScene();
+  BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
 }

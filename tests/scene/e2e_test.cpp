@@ -65,6 +65,7 @@ std::map<int, std::vector<uint8_t>> PlayDemo(const std::vector<int>& at, int tic
 
 TEST(DemoEndToEnd, HeadlessFramesMatchTheirHashes) {
   MivoRun run;
+  // Ticks before the message window: its text depends on the fonts installed.
   const auto shots = PlayDemo({2, 30, 45}, 46, &run);
   for (const PLTHeadlessBox& b : run.boxes) ADD_FAILURE() << "message box: " << b.text;
   EXPECT_GT(run.presents, 40);  // the scene keeps moving: nearly every tick presents
