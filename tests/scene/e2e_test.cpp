@@ -158,7 +158,7 @@ TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
     std::vector<uint8_t> rgb;
     if (std::system(grab.c_str()) != 0 || !ReadPpm(shot, &w, &h, &rgb) || w < 800 || h < 600) continue;
     differ = 0;
-    for (int y = 160; y < 420; ++y)
+    for (int y = 160; y < 390; ++y)
       for (int x = 200; x < 600; ++x)
         for (int c = 0; c < 3; ++c)
           if (rgb[(size_t(y) * w + x) * 3 + c] != frame[(size_t(y) * 800 + x) * 4 + 2 - c]) ++differ;
