@@ -33,9 +33,14 @@ const char* charString(int32_t c, int32_t s) {
 
 }  // namespace
 
+// The fonts are built once, outside the per-input leak checks (fontconfig keeps its configuration).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  DXGLreset();
+  FNTstartup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool fonts = (DXGLreset(), FNTstartup(), true);
-  (void)fonts;
   if (size == 0) return 0;
   const uint8_t mode = data[0];
   SCRreset();

@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "display/image.h"
-#include "input/cursor.h"
 #include "input/state.h"
 #include "message/draw.h"
 #include "message/font.h"
@@ -286,8 +285,6 @@ void MSGinit() {
   MsgHook.charString = [](int32_t c, int32_t s) -> const char* { return VoiceCharTable[c].strings[s]; };
   MsgHook.charPlateWord = [](int32_t c) { return VoiceCharTable[c].numbers[1]; };
   DILhook.skipKeys = skipKeys;
-  CURhook.cursorHide = [] { return MsgHideState.cursorHide; };
-  CURhook.msgHidden = [] { return static_cast<int>(MsgHideState.hidden); };
   MsgHook.inputWord = inputWord;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
 }

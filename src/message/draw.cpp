@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "blit/blit.h"
 #include "input/dbcs.h"
@@ -80,18 +82,9 @@ bool paletteColour(int32_t index, uint32_t* out) {
   return true;
 }
 
-// One character drawn GDI-style at the top-left of its cell, with an optional opaque cell background.
-void drawChar(const Canvas& c, PLTFont* font, uint32_t code, int32_t x, int32_t y, int32_t colourIndex,
-              int32_t backIndex) {
-  PLTGlyph g;
-  PLTTextMetrics tm;
-  if (!font || !PLTfontGlyph(font, code, &g) || !PLTfontMetrics(font, &tm)) return;
-  uint32_t colour;
-  if (paletteColour(backIndex, &colour)) fillCell(c, x, y, x + g.advance, y + tm.height, colour);
-  if (!g.bits || !paletteColour(colourIndex, &colour)) return;
-  const int32_t gx = x + g.left, gy = y + g.top;
-  for (int32_t k = 0; k < g.spanCount; ++k) {
-    const PLTGlyphSpan& sp = g.spans[k];
+void fillSpans(const Canvas& c, int32_t gx, int32_t gy, const PLTGlyphSpan* spans, int32_t count, uint32_t colour) {
+  for (int32_t k = 0; k < count; ++k) {
+    const PLTGlyphSpan& sp = spans[k];
     const int32_t py = gy + sp.y;
     const int32_t x0 = std::max(gx + sp.x0, 0), x1 = std::min(gx + sp.x1, c.width);
     if (py < 0 || py >= c.height || x0 >= x1) continue;
@@ -102,6 +95,60 @@ void drawChar(const Canvas& c, PLTFont* font, uint32_t code, int32_t x, int32_t 
       for (int32_t px = x0; px < x1; ++px) putPixel(c, px, py, colour);
     }
   }
+}
+
+// One character drawn GDI-style at the top-left of its cell, with an optional opaque cell background.
+void drawChar(const Canvas& c, PLTFont* font, uint32_t code, int32_t x, int32_t y, int32_t colourIndex,
+              int32_t backIndex) {
+  PLTGlyph g;
+  PLTTextMetrics tm;
+  if (!font || !PLTfontGlyph(font, code, &g) || !PLTfontMetrics(font, &tm)) return;
+  uint32_t colour;
+  if (paletteColour(backIndex, &colour)) fillCell(c, x, y, x + g.advance, y + tm.height, colour);
+  if (!g.bits || !paletteColour(colourIndex, &colour)) return;
+  fillSpans(c, x + g.left, y + g.top, g.spans, g.spanCount, colour);
+}
+
+// The union of a glyph's ink moved by every offset of a shadow range, as merged row spans. Drawing it once
+// in the shadow colour gives what one pass per offset gives when the passes fill no backgrounds.
+using SpanList = std::vector<PLTGlyphSpan>;
+std::unordered_map<const PLTFont*, std::unordered_map<uint64_t, SpanList>> OutlineCache;
+
+const SpanList& outlineSpans(const PLTFont* font, const PLTGlyph& g, uint32_t code, int32_t first, int32_t last,
+                             int s) {
+  const uint64_t key = static_cast<uint64_t>(code) << 16 | static_cast<uint64_t>(first) << 8 |
+                       static_cast<uint64_t>(last) << 2 | static_cast<uint64_t>(s);
+  auto [it, fresh] = OutlineCache[font].try_emplace(key);
+  SpanList& out = it->second;
+  if (!fresh) return out;
+  SpanList all;
+  for (int32_t i = first; i <= last; ++i)
+    for (int32_t k = 0; k < g.spanCount; ++k) {
+      const PLTGlyphSpan& sp = g.spans[k];
+      const int dx = ShadowOffsets[i].dx * s, dy = ShadowOffsets[i].dy * s;
+      all.push_back({static_cast<int16_t>(sp.y + dy), static_cast<int16_t>(sp.x0 + dx),
+                     static_cast<int16_t>(sp.x1 + dx)});
+    }
+  std::sort(all.begin(), all.end(), [](const PLTGlyphSpan& a, const PLTGlyphSpan& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  for (const PLTGlyphSpan& sp : all) {
+    if (!out.empty() && out.back().y == sp.y && sp.x0 <= out.back().x1) {
+      out.back().x1 = std::max(out.back().x1, sp.x1);
+      continue;
+    }
+    out.push_back(sp);
+  }
+  return out;
+}
+
+void drawOutline(const Canvas& c, PLTFont* font, uint32_t code, int32_t x, int32_t y, int32_t colourIndex,
+                 int32_t first, int32_t last, int s) {
+  PLTGlyph g;
+  uint32_t colour;
+  if (!font || !PLTfontGlyph(font, code, &g) || !g.bits || !paletteColour(colourIndex, &colour)) return;
+  const SpanList& spans = outlineSpans(font, g, code, first, last, s);
+  fillSpans(c, x + g.left, y + g.top, spans.data(), static_cast<int32_t>(spans.size()), colour);
 }
 
 struct TextChar {
@@ -202,9 +249,18 @@ void MSGdrawString(const char* str) {
 
   bool shadowed = (w[TsFlags] & TsFlagShadow) && w[TsCurShadowFirst] >= 0;
   if (shadowed) {
-    int32_t first = clampShadowIndex(w[TsCurShadowFirst]), last = std::min(w[TsCurShadowLast], 23);
-    for (int32_t i = first; i <= last; ++i)
-      pass(ShadowOffsets[i].dx * s, ShadowOffsets[i].dy * s, w[TsCurShadowCol], w[TsRubyCurShadowCol], true);
+    const int32_t first = clampShadowIndex(w[TsCurShadowFirst]), last = std::min(w[TsCurShadowLast], 23);
+    if (w[TsCurBack] == -1 && !emph) {
+      // Without backgrounds or marks the passes only add shadow pixels: draw their union once.
+      int32_t x = layer.srcX + w[TsPenX];
+      for (int i = 0; i < n; ++i) {
+        drawOutline(c, font, chars[i].code, x, layer.srcY + w[TsPenY], w[TsCurShadowCol], first, last, s);
+        x += step(chars[i]);
+      }
+    } else {
+      for (int32_t i = first; i <= last; ++i)
+        pass(ShadowOffsets[i].dx * s, ShadowOffsets[i].dy * s, w[TsCurShadowCol], w[TsRubyCurShadowCol], true);
+    }
   }
   const int32_t px0 = w[TsPenX] / s, py0 = w[TsPenY] / s;
   for (auto& e : MsgExtents) widenBefore(e, px0, py0, emph != 0, (w[TsPenY] - H) / s);
@@ -314,8 +370,8 @@ int MSGformat(char* out, int cap, const char* format, const int32_t* values, int
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (*p == '-' || *p == '#' || *p == '0') spec += *p++;
+    std::string conversion = "%";
+    while (*p == '-' || *p == '#' || *p == '0') conversion += *p++;
     int width = 0, prec = -1;
     while (*p >= '0' && *p <= '9') width = std::min(width * 10 + (*p++ - '0'), 999);
     if (*p == '.') {
@@ -330,18 +386,21 @@ int MSGformat(char* out, int cap, const char* format, const int32_t* values, int
       continue;
     }
     ++p;
-    if (width) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
-    spec += conv;
+    if (width) conversion += std::to_string(width);
+    if (prec >= 0) conversion += "." + std::to_string(prec);
+    conversion += conv;
     int32_t v = used < 16 && used < valueCount ? values[used] : 0;
     bool have = used < 16 && used < valueCount;
     ++used;
     char piece[2048];
     int k;
-    if (conv == 's') k = std::snprintf(piece, sizeof piece, spec.c_str(), have ? regText(v) : "");
-    else if (conv == 'u') k = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<unsigned>(v));
-    else if (conv == 'x' || conv == 'X') k = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<unsigned>(v));
-    else k = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<int>(v));
+    const char* f = conversion.c_str();
+    if (conv == 's')
+      k = std::snprintf(piece, sizeof piece, f, have ? regText(v) : "");
+    else if (conv == 'u' || conv == 'x' || conv == 'X')
+      k = std::snprintf(piece, sizeof piece, f, static_cast<unsigned>(v));
+    else
+      k = std::snprintf(piece, sizeof piece, f, static_cast<int>(v));
     len = convAppend(out, cap, len, piece, std::clamp(k, 0, static_cast<int>(sizeof piece) - 1));
   }
   out[len] = 0;
@@ -435,7 +494,10 @@ void MSGprintToSurface(SurfId target, int32_t areaX, int32_t areaY, int32_t x, i
   FontKindSetting[0] = savedKind;
 }
 
+void MSGforgetFonts() { OutlineCache.clear(); }
+
 void MSGresetDraw() {
+  MSGforgetFonts();
   for (int t = 0; t < TextPaletteCount; ++t) {
     const uint32_t* base = t < 3 ? Table0 : Table3;
     for (int i = 0; i < 256; ++i) TextPalette[t][i] = i < 18 ? (0xFF000000u | (i == 12 ? Entry12[t] : base[i])) : 0;

@@ -67,4 +67,7 @@ int32_t BltHalfAvg32(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstCli
                      int32_t prm0, int32_t r1, int32_t r2, const int32_t* prm, const int32_t* add, int32_t r3,
                      uint32_t key);
 
+// Drops what drawing keeps per font (the outline cache); the font table calls it before deleting fonts.
+void MSGforgetFonts();
+
 void MSGresetDraw();

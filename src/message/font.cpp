@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "message/draw.h"
 #include "platform/font.h"
 
 FontRow FontTable[FontRowCount];
@@ -60,6 +61,7 @@ void initRows() {
 }
 
 void deleteRowFonts(int r) {
+  MSGforgetFonts();
   for (auto& table : FontHandles) {
     PLTdeleteFont(table[r]);
     table[r] = nullptr;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
@@ -40,7 +41,6 @@ bool g_sdl = false;  // the open device is SDL's
 uint32_t g_headlessRate = 44100;
 uint32_t g_rate = 44100;
 std::vector<int32_t> g_acc;
-std::vector<int16_t> g_mixed;
 
 Buffer* lookup(int id) {
   if (id < 0 || id >= PLT_AUDIO_BUFFERS || !g_buf[id].used) return nullptr;
@@ -61,8 +61,8 @@ void fireAt(Buffer& b, uint32_t frame) {
 }
 
 template <int CH, int BITS>
-inline void sampleAt(const Buffer& b, uint32_t f, int32_t* l, int32_t* r) {
-  const uint8_t* p = b.data.data() + size_t(f) * b.block;
+inline void sampleAt(const uint8_t* data, uint32_t f, int32_t* l, int32_t* r) {
+  const uint8_t* p = data + size_t(f) * (CH * BITS / 8);
   if constexpr (BITS == 8) {
     *l = (int32_t(p[0]) - 128) << 8;
     *r = CH == 2 ? (int32_t(p[1]) - 128) << 8 : *l;
@@ -72,27 +72,53 @@ inline void sampleAt(const Buffer& b, uint32_t f, int32_t* l, int32_t* r) {
   }
 }
 
-// Mixes n output frames with linear interpolation; frame f + 1 is read, so the caller keeps
-// the position below the last frame, or passes the frame that follows the last one as `next`.
-template <int CH, int BITS>
-void mixRun(Buffer& b, int32_t* acc, uint32_t n, uint32_t next) {
-  const int64_t gl = b.gainL, gr = b.gainR;
-  uint64_t pos = b.pos;
+// Mixes n output frames with linear interpolation; frame f + 1 is read as well. While it lies inside
+// the buffer the loop runs without checks; the last frame takes `next` as its neighbour.
+template <int CH, int BITS, bool LAST>
+inline uint64_t mixLoop(const uint8_t* data, int32_t* __restrict acc, uint32_t n, uint64_t pos, uint64_t step,
+                        int64_t gl, int64_t gr, uint32_t frames, uint32_t next) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t f = uint32_t(pos >> 32);
+    uint32_t f1 = f + 1;
+    if constexpr (LAST) f1 = f1 < frames ? f1 : next;
     int32_t t = int32_t((pos >> 16) & 0xFFFF);
     int32_t l0, r0, l1, r1;
-    sampleAt<CH, BITS>(b, f, &l0, &r0);
-    if (t) {
-      sampleAt<CH, BITS>(b, f + 1 < b.frames ? f + 1 : next, &l1, &r1);
-      l0 += ((l1 - l0) * t) >> 16;
-      r0 += ((r1 - r0) * t) >> 16;
-    }
+    sampleAt<CH, BITS>(data, f, &l0, &r0);
+    sampleAt<CH, BITS>(data, f1, &l1, &r1);
+    l0 += ((l1 - l0) * t) >> 16;
+    r0 += ((r1 - r0) * t) >> 16;
     acc[2 * i] += int32_t((l0 * gl) >> 16);
     acc[2 * i + 1] += int32_t((r0 * gr) >> 16);
-    pos += b.step;
+    pos += step;
   }
-  b.pos = pos;
+  return pos;
+}
+
+// A buffer at the device rate on a whole frame: plain copies at the gains, no interpolation.
+template <int CH, int BITS>
+void mixSameRate(const uint8_t* data, int32_t* __restrict acc, uint32_t n, uint32_t first, int32_t gl, int32_t gr) {
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t l, r;
+    sampleAt<CH, BITS>(data, first + i, &l, &r);
+    acc[2 * i] += (l * gl) >> 16;
+    acc[2 * i + 1] += (r * gr) >> 16;
+  }
+}
+
+template <int CH, int BITS>
+void mixRun(Buffer& b, int32_t* acc, uint32_t n, uint32_t next) {
+  if (b.step == (uint64_t(1) << 32) && uint32_t(b.pos) == 0 && b.gainL < 65536 + 1 && b.gainR < 65536 + 1) {
+    // n never runs past the end of the buffer (the caller stops there).
+    mixSameRate<CH, BITS>(b.data.data(), acc, n, uint32_t(b.pos >> 32), int32_t(b.gainL), int32_t(b.gainR));
+    b.pos += uint64_t(n) << 32;
+    return;
+  }
+  const uint64_t lastSafe = b.frames >= 2 ? (uint64_t(b.frames - 1) << 32) - 1 : 0;
+  uint32_t safe = 0;
+  if (b.frames >= 2 && b.pos <= lastSafe) safe = uint32_t(std::min<uint64_t>(n, (lastSafe - b.pos) / b.step + 1));
+  b.pos = mixLoop<CH, BITS, false>(b.data.data(), acc, safe, b.pos, b.step, b.gainL, b.gainR, b.frames, next);
+  b.pos = mixLoop<CH, BITS, true>(b.data.data(), acc + 2 * safe, n - safe, b.pos, b.step, b.gainL, b.gainR, b.frames,
+                                  next);
 }
 
 using RunFn = void (*)(Buffer&, int32_t*, uint32_t, uint32_t);
@@ -205,11 +231,16 @@ int PLTaudioCreate(const PLTAudioFormat& fmt, uint32_t bytes) {
     Buffer& b = g_buf[id];
     if (b.used) continue;
     b = Buffer{};
+    try {
+      b.data.assign(bytes, fmt.bits == 8 ? 0x80 : 0);
+    } catch (const std::bad_alloc&) {
+      b = Buffer{};
+      return -1;  // a size no memory holds (a hostile header) is a failed create, not a crash
+    }
     b.used = true;
     b.fmt = fmt;
     b.block = block;
     b.frames = bytes / block;
-    b.data.assign(bytes, fmt.bits == 8 ? 0x80 : 0);
     b.step = (uint64_t(fmt.rate) << 32) / g_rate;
     return id;
   }
@@ -313,20 +344,4 @@ void PLTaudioSelectHeadless(int on, uint32_t rate) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_headless = on != 0;
   g_headlessRate = rate ? rate : 44100;
-}
-
-void PLTaudioAdvance(uint32_t frames, int keep) {
-  static thread_local std::vector<int16_t> out;
-  out.resize(size_t(frames) * 2);
-  PLTaudioMix(out.data(), frames);
-  if (!keep) return;
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_mixed.insert(g_mixed.end(), out.begin(), out.end());
-}
-
-const std::vector<int16_t>& PLTaudioMixed() { return g_mixed; }
-
-void PLTaudioClearMixed() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_mixed.clear();
 }

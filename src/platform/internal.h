@@ -14,7 +14,6 @@ struct PLTWindowOps {
   void (*workArea)(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
   int (*setFullScreen)(int on);
   int (*present)(const uint8_t* pixels, int32_t pitch);  // pixels null: the last frame again
-  void (*warpMouse)(int32_t x, int32_t y);
   void (*pump)();  // moves the system's pending events into the queue
   void (*textInput)(int on);
 };

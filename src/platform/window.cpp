@@ -28,4 +28,3 @@ void PLTworkArea(int32_t* x, int32_t* y, int32_t* w, int32_t* h) { PLTwindowOps(
 int PLTwindowSetFullScreen(int on) { return PLTwindowOps().setFullScreen(on); }
 int PLTpresentFrame(const uint8_t* pixels, int32_t pitch) { return pixels ? PLTwindowOps().present(pixels, pitch) : 0; }
 int PLTrepresent() { return PLTwindowOps().present(nullptr, 0); }
-void PLTwarpMouse(int32_t x, int32_t y) { PLTwindowOps().warpMouse(x, y); }

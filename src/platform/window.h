@@ -9,7 +9,6 @@ void* PLTwindowOpen(const char* title);
 void PLTwindowClose();
 void PLTwindowSetTitle(const char* title);
 void PLTwindowShow(int show);
-int PLTwindowShown();
 // Outer top-left corner of the window, in screen pixels.
 void PLTwindowGetPos(int32_t* x, int32_t* y);
 void PLTwindowSetPos(int32_t x, int32_t y);
@@ -23,7 +22,5 @@ int PLTwindowSetFullScreen(int on);
 int PLTpresentFrame(const uint8_t* pixels, int32_t pitch);
 // Shows the last presented frame again (a repaint); returns 1 when there was one.
 int PLTrepresent();
-// Moves the mouse pointer to a point of the game screen.
-void PLTwarpMouse(int32_t x, int32_t y);
 // Lets the screen saver start as the desktop decides (1), or holds it off (0).
 void PLTallowScreenSaver(int allow);

@@ -12,7 +12,8 @@
   MIVO_SCR_HANDLER(Case) MIVO_SCR_HANDLER(Loop) MIVO_SCR_HANDLER(SkipReset)                            \
   MIVO_SCR_HANDLER(RegSetStr) MIVO_SCR_HANDLER(RegSetNum) MIVO_SCR_HANDLER(RegLoad)                    \
   MIVO_SCR_HANDLER(RegPrintf) MIVO_SCR_HANDLER(RegCopy) MIVO_SCR_HANDLER(RegFill)                      \
-  MIVO_SCR_HANDLER(RegStrLen) MIVO_SCR_HANDLER(RegCalc)
+  MIVO_SCR_HANDLER(RegStrLen) MIVO_SCR_HANDLER(RegCalc) MIVO_SCR_HANDLER(GetAppInfo)                   \
+  MIVO_SCR_HANDLER(SetAppInfo)
 
 #define MIVO_SCR_HANDLER(name) void SCRcom##name(ScrArgs& a);
 MIVO_SCR_HANDLERS

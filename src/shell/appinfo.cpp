@@ -100,10 +100,6 @@ void APPinfoDefaults() {
   }
 }
 
-void APPsetCaptionFromTitle() {
-  if (MainWindow) PLTwindowSetTitle(APPinfoString(0));
-}
-
 int APPsetMessageHooks(void*, uint32_t mask, int on) {
   if (mask & 1) g_hooks.request = on ? 3u : 0u;
   g_hooks.installed = g_hooks.request;  // requested hooks go in, cleared ones come out

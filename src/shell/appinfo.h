@@ -16,8 +16,6 @@ uint32_t APPinfoNumber(int32_t key);
 int APPinfoSetNumber(int32_t key, uint32_t value);
 // Every item to its start-up default.
 void APPinfoDefaults();
-// The caption of the main window follows the title item (SetAppInfo of key 0).
-void APPsetCaptionFromTitle();
 
 // Screen-saver hooks: bit 0 of mask sets (on) or clears the request of both hooks; a requested hook is
 // installed (the screen saver is then held off), a cleared one removed. Returns 1.

@@ -5,7 +5,6 @@
 void APPbindCommands() {
   SCRbindCommands();
   CELbindCommands();
-  APPwireScene();
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();

@@ -61,7 +61,7 @@ struct APPComposeHooks {
   int (*mouseCursor)(int32_t* x, int32_t* y) = nullptr;
 };
 extern APPComposeHooks APPComposeHook;
-// Sets the scene's and the composition's hooks to the modules above them (engine start-up).
+// Sets the composition's cursor hooks and the scene's picture resolver (engine start-up).
 void APPwireScene();
 
 // The software cursor's animation: 8 kinds of 16 frames.

@@ -52,7 +52,7 @@ int APPinitEngine(int restart) {
   PLTwindowShow(1);
   APPapplyWindowMode(0);
   DILinit(MainWindow);
-  PLTwarpMouse(400, 300);
+  DILsetMousePos(400, 300);
   MOVinit();
   IMEattach(MainWindow);
   ImePolicy[0] = ImePolicy[1] = ImePolicy[2] = 0;

@@ -136,6 +136,7 @@ void APPreset() {
   DesktopWidth = DesktopHeight = DesktopDepth = 0;
   ClientWidth = 800;
   ClientHeight = 600;
+  PackCount = 0;
   EngineUp = 0;
   WheelRollMsg = 0;
   MainWindow = nullptr;

@@ -1,11 +1,8 @@
-// Connects the scene and the composition to the modules above them: text printing, the message
-// window's cursor words, the mouse cursor, picture names.
-#include "display/image.h"
-#include "files/fileio.h"
+// Connects the scene and the composition to the modules above them: the message window's cursor words,
+// the mouse cursor and picture names.
 #include "files/resolve.h"
 #include "input/cursor.h"
 #include "input/state.h"
-#include "message/draw.h"
 #include "message/textslot.h"
 #include "scene/scene.h"
 #include "shell/compose.h"
@@ -44,23 +41,10 @@ int mouseCursor(int32_t* x, int32_t* y) {
   *y = DILstate.mouseY;
   return 1;
 }
-// The picture loaders read through the file layer: packs first, then the Graph folders.
-int resolvePicture(char* out, size_t size, const char* name) {
-  return FILresolvePath(out, uint32_t(size), nullptr, name, "Graph", FIL_RESOLVE_DEFAULT);
-}
-uint8_t* loadPicture(const char* path, size_t* size) {
-  uint32_t n = 0;
-  uint8_t* data = FILload(path, &n, 0, 0);
-  *size = n;
-  return data;
-}
 }  // namespace
 
 void APPwireScene() {
-  DXGLfiles = {resolvePicture, loadPicture, [](uint8_t* p) { FILfree(p); }};
   CELHook.resolveGraph = resolveGraph;
-  CELHook.printToSurface = MSGprintToSurface;
-  CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPComposeHook.pageCursor = pageCursor;
   APPComposeHook.mouseCursor = mouseCursor;
 }

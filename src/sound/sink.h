@@ -41,7 +41,8 @@ class StreamSink final : public StreamSinkBase {
   int SetVolume(int32_t left, int32_t right) override;
   int GetSegmentCount() override { return SEGMENTS; }
 
-  // A write waiting for a free segment gives up (the owner is stopping).
+  // Writes give up instead of waiting for a free segment until the ring is reset (the owner is
+  // stopping).
   void InterruptWrite() { sem_.interrupt(); }
   int playing() { return playing_.load(); }
   int created() { return state_.load() == 0; }

@@ -94,6 +94,11 @@ void SNDsysVoiceDefine(int32_t group, int32_t index, int32_t weight, uint32_t fl
 int32_t SNDsysVoicePlay(int32_t ch, int32_t group, int32_t index);
 int SNDsysVoiceIsPlaying();
 
+// Bounds-checked reads of the character voice records (for the message window and the history):
+// string s (0..7) of character c, "" when there is none; number n (0..1), 0 when there is none.
+const char* SNDvoiceCharString(int32_t c, int32_t s);
+int32_t SNDvoiceCharNumber(int32_t c, int32_t n);
+
 // The interface sounds: "SEok" and "SEcancel" on channel 30, "SEcmove" (loaded at start-up) on 31.
 enum : int32_t { SND_UI_OK, SND_UI_CANCEL, SND_UI_MOVE };
 int32_t SNDplayInterfaceSound(int32_t which);

@@ -11,11 +11,7 @@ void SndSemaphore::reset(int32_t count, int32_t max) {
 int SndSemaphore::acquire() {
   std::unique_lock<std::mutex> hold(m_);
   cv_.wait(hold, [&] { return count_ > 0 || interrupted_ || stopped_; });
-  if (stopped_) return 0;
-  if (interrupted_) {
-    interrupted_ = false;
-    return 0;
-  }
+  if (stopped_ || interrupted_) return 0;
   --count_;
   return 1;
 }

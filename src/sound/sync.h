@@ -14,7 +14,8 @@ class SndSemaphore {
   int acquire();
   // Adds one unit; returns the count before, or -1 when already at the maximum.
   int32_t release();
-  // The current wait (or the next one) returns 0 once.
+  // The current wait and every later one return 0 until the next reset (the writer's owner is
+  // stopping: its stop command may come after the writer looked for it).
   void interrupt();
   // Every wait returns 0 until the next reset.
   void stop();

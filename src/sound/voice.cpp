@@ -57,6 +57,14 @@ int SNDsysVoiceIsPlaying() {
   return DSLgetStatus(7, &status) && (status & 1);
 }
 
+const char* SNDvoiceCharString(int32_t c, int32_t s) {
+  return c >= 0 && c < 128 && s >= 0 && s < 8 ? VoiceCharTable[c].strings[s] : "";
+}
+
+int32_t SNDvoiceCharNumber(int32_t c, int32_t n) {
+  return c >= 0 && c < 128 && n >= 0 && n < 2 ? VoiceCharTable[c].numbers[n] : 0;
+}
+
 void SNDreset() {
   std::memset(PcmChannels, 0, sizeof PcmChannels);
   std::memset(&BgmState, 0, sizeof BgmState);

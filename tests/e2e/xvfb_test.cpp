@@ -1,5 +1,5 @@
-// The real binary on the demo under Xvfb: it opens its window full screen (no settings saved yet),
-// shows the demo's picture letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
+// The real binary. On the demo under Xvfb: it opens its window full screen (no settings saved yet),
+// shows the demo's scene letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// A name no other test process picks at the same time.
+std::string Unique() { return std::to_string(std::random_device{}()); }
 
 struct Rgb {
   int r, g, b;
@@ -38,21 +42,27 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
     GTEST_SKIP() << "Xvfb, xwd or convert is missing (deps/debian.txt)";
   const char* build = std::getenv("MIVO_BUILD_DIR");
   ASSERT_NE(build, nullptr);
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("mivo-e2e-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(std::rand()));
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("mivo-e2e-" + Unique());
   std::filesystem::create_directories(tmp / "game");
-  std::filesystem::copy_file(std::string(MIVO_SOURCE_DIR) + "/demo/system.vqs", tmp / "game" / "system.vqs");
+  std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", tmp / "game", std::filesystem::copy_options::recursive);
   const std::string t = Quote(tmp.string());
-  // Xvfb picks a free display and writes its number; white root so an unpainted area would show.
+  // Xvfb picks a free display and writes its number; white root so an unpainted area would show. Test
+  // processes starting X servers at the same moment can race for a number, so a server that does not
+  // answer is replaced.
   const std::string script =
-      "cd " + t + " && (Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & echo $! >xvfb.pid)"
-      " && for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done"
-      " && d=:$(cat display)"
-      " && (env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
-      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & echo $! >mivo.pid)"
-      " && sleep 3"
-      " && xwd -root -silent -display $d >shot.xwd"
-      " && convert shot.xwd -depth 8 rgb:shot.rgb"
-      "; kill $(cat mivo.pid) 2>/dev/null; kill $(cat xvfb.pid) 2>/dev/null; true";
+      "cd " + t + " || exit 1\n"
+      "for attempt in 1 2 3 4 5; do\n"
+      "  rm -f display; Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & xpid=$!\n"
+      "  for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done\n"
+      "  d=:$(cat display); sleep 0.2\n"
+      "  xwd -root -silent -display $d >/dev/null 2>&1 && break\n"
+      "  kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; sleep 0.$RANDOM\n"
+      "done\n"
+      "env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
+      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & mpid=$!\n"
+      "sleep 3\n"
+      "xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb\n"
+      "kill $mpid 2>/dev/null; kill $xpid 2>/dev/null; wait; true\n";
   std::ofstream(tmp / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
   std::ifstream in(tmp / "shot.rgb", std::ios::binary);
@@ -63,11 +73,47 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
   // 800x600 scaled to 960x720, centred: bars at x < 160 and x >= 1120.
   ExpectNear(At(shot, 80, 360), 0x000000, "left bar");
   ExpectNear(At(shot, 1200, 360), 0x000000, "right bar");
-  ExpectNear(At(shot, 200, 40), 0x203070, "background");
-  ExpectNear(At(shot, 640, 360), 0xC03020, "inner band");
-  ExpectNear(At(shot, 300, 310), 0xF0C040, "outer band");
+  // The demo's scene: sky above, grass below.
+  const Rgb sky = At(shot, 640, 20), grass = At(shot, 200, 700);
+  EXPECT_GT(sky.b, sky.r + 40);
+  EXPECT_GT(grass.g, grass.r + 20);
+  EXPECT_GT(grass.g, grass.b + 20);
   if (::testing::Test::HasFailure()) std::cerr << "screenshot kept in " << tmp << "\n";
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(tmp);
+}
+
+// Without a display, under SDL's dummy drivers, the real binary runs its scripts and ends as usual;
+// message boxes go to stderr.
+TEST(DummyDrivers, RealBinaryRunsItsScriptsAndEnds) {
+  const char* build = std::getenv("MIVO_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  struct Case {
+    const char* name;
+    const char* script;  // null: no boot script at all
+    int status;
+    const char* stderrHas;
+  } cases[] = {
+      {"script runs to its end", ":start\n\tWait 5\n", 0, ""},
+      {"script error", ":start\n\tJump \"nowhere\"\n", 0, "Label not found : nowhere"},
+      {"no boot script", nullptr, 19, "Script Load Error:["},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path tmp =
+        std::filesystem::temp_directory_path() / ("mivo-dummy-" + Unique());
+    std::filesystem::create_directories(tmp / "game");
+    if (c.script) std::ofstream(tmp / "game" / "system.vqs") << c.script;
+    const std::string t = Quote(tmp.string());
+    std::ofstream(tmp / "run.sh") << "cd " << t << " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" << t
+                                  << " timeout 20 " << Quote(std::string(build) + "/mivo") << " game 2>err.log; echo $? >status\n";
+    ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
+    std::ifstream statusFile(tmp / "status"), errFile(tmp / "err.log");
+    int status = -1;
+    statusFile >> status;
+    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, c.status) << c.name << "\n" << err;
+    EXPECT_NE(err.find(c.stderrHas), std::string::npos) << c.name << "\n" << err;
+    std::filesystem::remove_all(tmp);
+  }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class InputCommandTest : public InputTest {
     CURhook = CURHooks{};
     SCRreset();
     ScrHook = ScrHooks{};
+    ScrReadFile = SCRreadResource;  // the real reader, which whole-engine runs rely on
     SCRunbindAll();
     PLTeventsReset();
     InputTest::TearDown();

@@ -155,3 +155,20 @@ TEST_F(InputTest, ScriptedMovesClicksAndWheelGoThroughTheEventQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, KeyboardRepeatsAndStrayReleasesAreNoDeviceEvents) {
+  PLTinputKey(K_RETURN, 1);
+  PLTinputKey(K_RETURN, 1);  // the keyboard's auto-repeat
+  PLTinputKey(K_ESC, 0);     // a key let go that went down while nothing counted
+  PLTinputMouseButton(PLT_MOUSE_RIGHT, 0);
+  frame();
+  EXPECT_EQ(DILkeys.pressed[K_RETURN], 0x80);
+  EXPECT_EQ(DILkeys.released[K_ESC], 0);
+  EXPECT_EQ(DILkeys.released[DIL_MOUSE_RIGHT], 0);
+  PLTinputKey(K_RETURN, 1);
+  EXPECT_EQ(frame().pressed & 0x10, 0u);  // still held: no second press
+}
+
+}  // namespace

@@ -13,6 +13,8 @@ enum : int32_t { K_ESC = 1, K_W = 17, K_RETURN = 28, K_LCTRL = 29, K_LSHIFT = 42
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    DILhook = DILHooks{};  // a whole-engine run leaves its wiring behind
+    CURhook = CURHooks{};
     DILreset();
     CURreset();
     DILinit(nullptr);

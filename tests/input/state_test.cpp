@@ -191,7 +191,7 @@ TEST_F(InputTest, SkipToggleKeyReachesTheSkipModeWriter) {
   EngineMode = 0;
 }
 
-TEST_F(InputTest, MessageModuleHandsOverItsKeyMapAndHideState) {
+TEST_F(InputTest, MessageModuleHandsOverItsKeyMap) {
   MSGinit();
   MSGresetSlots();
   EngineMode = 0x3000000;
@@ -209,12 +209,8 @@ TEST_F(InputTest, MessageModuleHandsOverItsKeyMapAndHideState) {
   hold({0x12}, 0);
   frame();
   EXPECT_EQ(gSkipCalls.size(), 1u);
-  ASSERT_TRUE(CURhook.cursorHide && CURhook.msgHidden);
-  MsgHideState.hidden = 1;
-  EXPECT_EQ(CURhook.msgHidden(), 1);
   EngineMode = 0;
   MSGresetSlots();
-  CURhook = CURHooks{};
   ScrHook = ScrHooks{};
 }
 

@@ -27,6 +27,8 @@ class ScriptTest : public ::testing::Test {
     SCRunbindAll();
     SCRbindCommands();
   }
+  // The in-memory reader must not outlive the fixture: later tests read real game folders.
+  void TearDown() override { ScrReadFile = SCRreadResource; }
 
   // Message boxes shown since the last capture(), their texts joined by newlines.
   void capture() { boxMark_ = PLTheadlessBoxes().size(); }

@@ -321,3 +321,12 @@ TEST_F(Frames, ConnectAndExtJump) {
   EXPECT_EQ(RegArea[1], 0);
   EXPECT_EQ(RegArea[2], 1);
 }
+
+TEST_F(Frames, WaitsDoNothingWhileThisTaskReplaysTheBackLog) {
+  ASSERT_TRUE(boot(":Start\nWait 5\n@[1] = 1;\nWaitR 5\n@[2] = 1;\n"));
+  EngineMode = ENG_REPLAY;
+  ReplayTask = CellTable[SCR_MAIN_TASK];
+  EXPECT_EQ(frames(1), 1);  // runs through to the end of its text in the first frame
+  EXPECT_EQ(RegArea[1], 1);
+  EXPECT_EQ(RegArea[2], 1);
+}

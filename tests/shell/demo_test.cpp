@@ -13,22 +13,22 @@ uint32_t Pixel(const std::vector<uint8_t>& frame, int x, int y) {
   return p[0] | p[1] << 8 | p[2] << 16;  // B, G, R
 }
 
-TEST(Demo, ShowsItsPictureAndPlaysOn) {
+TEST(Demo, BootsIntoItsSceneAndPlaysOn) {
   const std::string dir = MivoTempDir();
-  std::filesystem::copy_file(std::string(MIVO_SOURCE_DIR) + "/demo/system.vqs", dir + "/system.vqs");
+  std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", dir, std::filesystem::copy_options::recursive);
   MivoRunOptions o;
   o.ticks = 30;
   const MivoRun run = MivoRunHeadless(dir, o);
   EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
   EXPECT_EQ(run.ticks, 30);
-  EXPECT_TRUE(run.boxes.empty());
-  EXPECT_GE(run.presents, 1);
-  // Later ticks change nothing, so they present nothing.
-  EXPECT_LT(run.presents, 30);
+  EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
+  EXPECT_GE(run.presents, 2);  // the scene moves
   ASSERT_EQ(run.lastFrame.size(), size_t{PLT_FRAME_W} * PLT_FRAME_H * 4);
-  EXPECT_EQ(Pixel(run.lastFrame, 10, 10), 0x203070u);
-  EXPECT_EQ(Pixel(run.lastFrame, 105, 300), 0xF0C040u);
-  EXPECT_EQ(Pixel(run.lastFrame, 400, 300), 0xC03020u);
+  // Sky above, grass below.
+  const uint32_t sky = Pixel(run.lastFrame, 400, 10), grass = Pixel(run.lastFrame, 10, 590);
+  EXPECT_GT(sky & 0xFF, (sky >> 16 & 0xFF) + 40) << std::hex << sky;
+  EXPECT_GT(grass >> 8 & 0xFF, (grass & 0xFF) + 20) << std::hex << grass;
+  EXPECT_GT(grass >> 8 & 0xFF, (grass >> 16 & 0xFF) + 20) << std::hex << grass;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/headless.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/pending.h"
@@ -42,6 +44,21 @@ TEST(FrameClock, CountsFramesFromTheLatenessRing) {
     }
     EXPECT_EQ(std::vector<int32_t>(LagRing, LagRing + 8), c.ringAfter) << c.name;
   }
+  APPresetFrame();
+}
+
+TEST(FrameClock, SkipResetStartsOverFromNow) {
+  APPresetFrame();
+  PLTuseHeadless(1);
+  PLTheadlessReset();
+  int32_t sleepMs = 0;
+  APPframeClockDue(50, &sleepMs);  // leaves lateness in the ring
+  PLTheadlessSetTime(5000);
+  APPresetFrameClock();
+  EXPECT_EQ(LastTickTime, 5000u);
+  EXPECT_EQ(std::vector<int32_t>(LagRing, LagRing + 8), std::vector<int32_t>(8, 0));
+  EXPECT_EQ(LagIndex, 0);
+  EXPECT_EQ(APPframeClockDue(5016, &sleepMs), 1);  // the time before the reset is not caught up
   APPresetFrame();
 }
 

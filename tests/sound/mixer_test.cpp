@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "support/wav_writer.h"
 
 using sndtest::SoundTest;
@@ -177,4 +178,27 @@ TEST_F(SoundTest, PrimaryFormatSelector) {
   EXPECT_EQ(DSLcompareBytes("abc", "abd", 2), 1);
   EXPECT_EQ(DSLcompareBytes("abc", "abd", 3), 0);
   EXPECT_EQ(DSLcompareBytes("x", "y", 0), 1);
+}
+
+TEST(AudioSdl, TheSdlDevicePullsFromTheMixer) {
+  DSLreset();
+  PLTaudioSelectHeadless(0);
+  static int window;
+  if (!DSLcreate(&window, 2048)) {
+    PLTaudioSelectHeadless(1);
+    GTEST_SKIP() << "no SDL audio device here";
+  }
+  EXPECT_GT(PLTaudioDeviceRate(), 0u);
+  DSLsetFormat(0, 2, 1, 1, 44100 * 4);
+  ASSERT_EQ(DSLcreateStream(0), 1);
+  ASSERT_EQ(DSLplay(0, DSL_PLAY_LOOP), 1);
+  // The device's own thread moves the play cursor.
+  bool moved = false;
+  for (int i = 0; i < 500 && !moved; ++i) {
+    moved = DSLgetPosition(0) > 0;
+    PLTsleepMs(10);
+  }
+  EXPECT_TRUE(moved);
+  DSLreset();
+  PLTaudioSelectHeadless(1);
 }

@@ -243,6 +243,11 @@ TEST_F(SndTest, VoiceRecords) {
   EXPECT_STREQ(VoiceCharTable[5].strings[7], "n7");
   EXPECT_EQ(VoiceCharTable[5].numbers[1], 2);
   run("VoiceChrSet", "128, 1, 2, \"x\"");
+  EXPECT_STREQ(SNDvoiceCharString(5, 3), "n3");
+  EXPECT_STREQ(SNDvoiceCharString(128, 0), "");
+  EXPECT_STREQ(SNDvoiceCharString(5, 8), "");
+  EXPECT_EQ(SNDvoiceCharNumber(5, 0), 1);
+  EXPECT_EQ(SNDvoiceCharNumber(-1, 0), 0);
   SndHook.voiceWaitOn = [] { return 1; };
   SndHook.voiceSlotChannel = [](int32_t s) { return s == 2 ? 4 : -1; };
   sndtest::addFile("v9.WAV", shortWav());
@@ -274,4 +279,18 @@ TEST_F(SndTest, LoadsThroughTheFileLayerByDefault) {
   EXPECT_STREQ(BgmState.name, "Sound\\bgm.ogg");
   FILreset();
   std::system(("rm -rf " + dir).c_str());
+}
+
+TEST_F(SndTest, TheDemoSoundsPlay) {
+  FILreset();
+  FILsetProgramDir(MIVO_SOURCE_DIR "/demo");
+  SndHook = SndHooks{};
+  OggHost = OggHostHooks{};
+  DSLload = SNDloadResource;
+  EXPECT_EQ(SNDbgmPlay("bgm01", 0, 0, -1, 80, 80), 4);
+  EXPECT_TRUE(OGGisStreaming(0));
+  for (const char* se : {"SEclick", "SEok", "SEcancel", "SEcmove", "voice01"})
+    EXPECT_EQ(SNDpcmPlay(se, 5, -1, -1, 100, 100), 3) << se;
+  EXPECT_EQ(SNDbgmStop(0), 4);
+  FILreset();
 }

@@ -135,8 +135,11 @@ TEST_F(StreamTest, StopAndCloseAfterTheNaturalEnd) {
 }
 
 TEST_F(StreamTest, SeekPauseAndResumeWhileTheDevicePlays) {
-  ASSERT_EQ(OGGopen(0, "long.ogg"), 1);
-  ASSERT_EQ(OGGplay(0, "long.ogg", 0, -1, 100, 100), 1);  // looping: it never ends by itself
+  // Longer than the ring holds ahead, so that the decoder cannot wrap back to the loop start between the
+  // seek and the position read, however slowly this thread runs.
+  sndtest::addFile("seek.ogg", TSToggFile(TSTtone(44100 * 8, 2, 44100), 2, 44100));
+  ASSERT_EQ(OGGopen(0, "seek.ogg"), 1);
+  ASSERT_EQ(OGGplay(0, "seek.ogg", 0, -1, 100, 100), 1);  // looping: it never ends by itself
   OggStream* s = OggChannelStream[0];
   sndtest::Pump pump;
   for (int i = 0; i < 5; ++i) {
@@ -151,4 +154,24 @@ TEST_F(StreamTest, SeekPauseAndResumeWhileTheDevicePlays) {
   EXPECT_EQ(s->GetState(), OGG_PLAYING);
   EXPECT_TRUE(returns([] { OGGstop(0); }));
   EXPECT_EQ(OGGgetPosition(0), -1);
+}
+
+namespace {
+std::atomic<bool> g_release{false};
+// Holds the decoder thread at its start until released: the first chunk never comes.
+int holdingCallback(int, int32_t, uintptr_t) {
+  while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 0;
+}
+}  // namespace
+
+TEST_F(StreamTest, OggPlayGivesUpWaitingForAFirstChunkThatNeverComes) {
+  ASSERT_EQ(OGGopen(0, "long.ogg"), 1);
+  g_release.store(false);
+  ASSERT_EQ(OggChannelStream[0]->SetCallback(holdingCallback, 0), 1);
+  EXPECT_TRUE(returns([] { EXPECT_EQ(OGGplay(0, "long.ogg", -1, -1, 100, 100), 1); }));
+  EXPECT_FALSE(OggChannelSink[0]->playing());
+  EXPECT_TRUE(OggChannelStream[0]->threadRunning());
+  g_release.store(true);
+  EXPECT_TRUE(returns([] { OGGstop(0); }));
 }

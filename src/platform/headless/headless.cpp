@@ -74,20 +74,13 @@ int Present(const uint8_t* pixels, int32_t pitch) {
   ++g_hl.presents;
   return 1;
 }
-void WarpMouse(int32_t x, int32_t y) {
-  PLTEvent e{};
-  e.type = PLT_EV_MOUSEMOVE;
-  e.x = x;
-  e.y = y;
-  PLTpushEvent(e);
-}
 void Pump() {}
 void TextInput(int) {}
 
 }  // namespace
 
 const PLTWindowOps PLTheadlessWindowOps = {Open,          Close,   SetTitle,  Show, GetPos,   SetPos,   Borders,
-                                           WorkArea,      SetFullScreen, Present, WarpMouse, Pump, TextInput};
+                                           WorkArea,      SetFullScreen, Present, Pump, TextInput};
 
 void PLTheadlessReset() {
   g_hl = Headless{};

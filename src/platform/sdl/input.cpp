@@ -8,6 +8,7 @@
 
 #include "platform/input.h"
 #include "platform/sdl/input_sdl.h"
+#include "platform/sdl/keys.h"
 
 namespace {
 
@@ -294,12 +295,14 @@ int PLTjoyRead(int32_t stick, PLTJoyRead* state, PLTJoyEvent* events, int32_t ca
 
 void PLTinputKey(int32_t dik, int down) {
   if (dik <= 0 || dik >= PLT_KEY_COUNT || !counting()) return;
+  // The keyboard's own repeats, and releases of keys pressed while nothing counted, are no device events.
+  if ((g.keys[dik] != 0) == (down != 0)) return;
   g.keys[dik] = down ? 0x80 : 0;
   pushEvent(g.keyEvents, PLTKeyEvent{static_cast<uint8_t>(dik), static_cast<uint8_t>(down ? 1 : 0)});
 }
 
 void PLTinputMouseButton(uint32_t button, int down) {
-  if (!counting()) return;
+  if (!counting() || (!down && !(g.mouse.down & button))) return;
   if (down) {
     g.mouse.down |= button;
     g.mouse.pressed |= button;
@@ -364,7 +367,7 @@ int PLTsdlInputEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (!e.key.repeat) PLTinputKey(PLTsdlScancodeToDik(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+      if (!e.key.repeat) PLTinputKey(PLTsdlKeyCodes(e.key.keysym.scancode).dik & 0xFF, e.type == SDL_KEYDOWN);
       return 1;
     case SDL_MOUSEMOTION:
       moveFromWindow(e.motion.x, e.motion.y);

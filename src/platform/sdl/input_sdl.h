@@ -7,5 +7,3 @@ void PLTsdlInputSetWindow(SDL_Window* window);
 // Takes keyboard, mouse, wheel, focus and joystick events; returns 1 when the event was one of them.
 // Mouse coordinates are window coordinates (or the renderer's logical ones when it has a logical size).
 int PLTsdlInputEvent(const SDL_Event& event);
-// DIK scan code of an SDL scancode, 0 for none.
-uint8_t PLTsdlScancodeToDik(SDL_Scancode scancode);

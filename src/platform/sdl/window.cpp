@@ -179,14 +179,6 @@ int Present(const uint8_t* pixels, int32_t pitch) {
   return g_sdl.haveFrame;
 }
 
-void WarpMouse(int32_t x, int32_t y) {
-  if (!g_sdl.window) return;
-  // Logical game coordinates to window pixels through the renderer's scale and letterbox.
-  int wx = x, wy = y;
-  SDL_RenderLogicalToWindow(g_sdl.renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-  SDL_WarpMouseInWindow(g_sdl.window, wx, wy);
-}
-
 uint32_t Mods(uint16_t sdlMod) {
   return ((sdlMod & KMOD_SHIFT) ? PLT_MOD_SHIFT : 0u) | ((sdlMod & KMOD_CTRL) ? PLT_MOD_CTRL : 0u) |
          ((sdlMod & KMOD_ALT) ? PLT_MOD_ALT : 0u);
@@ -292,4 +284,4 @@ void PLTallowScreenSaver(int allow) {
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 
 const PLTWindowOps PLTsdlWindowOps = {Open,     Close,         SetTitle, Show,      GetPos, SetPos,   Borders,
-                                      WorkArea, SetFullScreen, Present,  WarpMouse, Pump,   TextInput};
+                                      WorkArea, SetFullScreen, Present,  Pump,   TextInput};

@@ -3,7 +3,6 @@
 // a logical font, and rendered monochrome with one shared FT_Face per file and one FT_Size per font.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -62,7 +61,6 @@ void listInstalled() {
     std::fprintf(stderr, "PLTlistFontFaces : fontconfig did not start\n");
     return;
   }
-  std::atexit([] { FcFini(); });  // fontconfig keeps its configuration until told to let it go
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_FONTFORMAT, FC_FILE, FC_INDEX,
                                      FC_WEIGHT, nullptr);
@@ -93,6 +91,7 @@ void listInstalled() {
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(os);
   FcPatternDestroy(pat);
+  FcFini();  // the list is all we need; fontconfig would otherwise keep its configuration for good
   // fontconfig lists in no fixed order: sort by name then file, keep one face per name.
   std::sort(found.begin(), found.end(), [](const InstalledFace& a, const InstalledFace& b) {
     int c = std::strcmp(a.pub.name, b.pub.name);

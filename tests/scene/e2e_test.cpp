@@ -1,0 +1,144 @@
+// The demo end to end: the headless runner plays demo/ and the frames presented at chosen ticks are compared
+// with their hashes; the real binary under Xvfb shows the same picture in its window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "support/runner.h"
+
+namespace {
+const std::string kDemo = MIVO_SOURCE_DIR "/demo";
+
+// A copy of the demo: the engine writes its files into the game folder.
+std::string DemoCopy() {
+  const std::string dir = MivoTempDir();
+  std::filesystem::copy(kDemo, dir, std::filesystem::copy_options::recursive);
+  return dir;
+}
+
+std::string BuildDir() {
+  const char* d = std::getenv("MIVO_BUILD_DIR");
+  return d ? d : ".";
+}
+
+// FNV-1a over the blue, green and red bytes of a packed 800x600 BGRX frame.
+uint64_t Hash(const std::vector<uint8_t>& f) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < f.size(); ++i)
+    if (i % 4 != 3) h = (h ^ f[i]) * 1099511628211ull;
+  return h;
+}
+
+std::string WritePpm(const std::vector<uint8_t>& f, const std::string& name) {
+  const std::string path = BuildDir() + "/" + name + ".ppm";
+  std::ofstream o(path, std::ios::binary);
+  o << "P6\n800 600\n255\n";
+  for (size_t i = 0; i + 3 < f.size(); i += 4) o << char(f[i + 2]) << char(f[i + 1]) << char(f[i]);
+  return path;
+}
+
+// The frames presented before the given ticks.
+std::map<int, std::vector<uint8_t>> PlayDemo(const std::vector<int>& at, int ticks, MivoRun* out) {
+  std::map<int, std::vector<uint8_t>> shots;
+  MivoRunOptions o;
+  o.ticks = ticks;
+  o.beforeTick = [&](int tick) {
+    for (int t : at)
+      if (t == tick) shots[t] = PLTheadlessLastFrame();
+  };
+  *out = MivoRunHeadless(DemoCopy(), o);
+  return shots;
+}
+
+TEST(DemoEndToEnd, HeadlessFramesMatchTheirHashes) {
+  MivoRun run;
+  const auto shots = PlayDemo({2, 30, 120}, 121, &run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_GT(run.presents, 100);  // the scene keeps moving: nearly every tick presents
+  const std::map<int, uint64_t> expected = {{2, 0x3ded925db6d0bab6ull}, {30, 0xf8bf7693f6fe3e50ull}, {120, 0x5e59bbe130154c9eull}};
+  for (const auto& [tick, frame] : shots) {
+    ASSERT_EQ(frame.size(), 800u * 600u * 4u) << tick;
+    const uint64_t h = Hash(frame);
+    if (h != expected.at(tick))
+      ADD_FAILURE() << "tick " << tick << " hash 0x" << std::hex << h << "; written to "
+                    << WritePpm(frame, "demo_tick_" + std::to_string(tick));
+  }
+}
+
+// Reads a binary PPM of any size into rows of RGB.
+bool ReadPpm(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> *w >> *h >> max;
+  in.get();
+  if (magic != "P6" || *w <= 0 || *h <= 0 || max != 255) return false;
+  rgb->resize(size_t(*w) * *h * 3);
+  in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size()));
+  return bool(in);
+}
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
+  const std::string mivo = BuildDir() + "/mivo";
+  if (!Have("Xvfb") || !Have("import") || access(mivo.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "needs Xvfb, ImageMagick's import and the mivo binary";
+  MivoRun run;
+  const auto shots = PlayDemo({60}, 61, &run);
+  ASSERT_EQ(shots.at(60).size(), 800u * 600u * 4u);
+  const std::vector<uint8_t>& frame = shots.at(60);
+
+  // A private display exactly the size of the window, so the window sits at its origin.
+  const std::string display = ":" + std::to_string(90 + getpid() % 50);
+  const pid_t xvfb = fork();
+  if (xvfb == 0) {
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  const std::string game = DemoCopy();
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(mivo.c_str(), mivo.c_str(), game.c_str(), nullptr);
+    _exit(127);
+  }
+  // The scene moves, so compare the part of the picture that holds still: sky and hills between the suns,
+  // the figures and the message window. Screenshots are taken until the window shows it (or 30 tries).
+  const std::string shot = BuildDir() + "/demo_xvfb.ppm";
+  const std::string grab = "DISPLAY=" + display + " import -window root -depth 8 " + shot + " 2>/dev/null";
+  int differ = -1;
+  for (int attempt = 0; attempt < 30 && differ != 0; ++attempt) {
+    usleep(500 * 1000);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (std::system(grab.c_str()) != 0 || !ReadPpm(shot, &w, &h, &rgb) || w < 800 || h < 600) continue;
+    differ = 0;
+    for (int y = 160; y < 420; ++y)
+      for (int x = 200; x < 600; ++x)
+        for (int c = 0; c < 3; ++c)
+          if (rgb[(size_t(y) * w + x) * 3 + c] != frame[(size_t(y) * 800 + x) * 4 + 2 - c]) ++differ;
+  }
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  EXPECT_EQ(differ, 0) << "headless frame written to " << WritePpm(frame, "demo_headless_60");
+}
+}  // namespace
