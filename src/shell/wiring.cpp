@@ -44,8 +44,8 @@ void APPwireModules() {
   SndHook.movieInit = MOVinit;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
-  BltNoSmooth = [] { return MsgNoSmooth; };
   APPwireScene();
+  BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
 }

@@ -333,7 +333,7 @@ class Pictures_ : public Commands {
     DXGLfileIdHook = [](const char*) { return int32_t(40); };
   }
   void TearDown() override {
-    DXGLfiles = {};
+    DXGLfiles = DXGLfileLayer;
     DXGLfileIdHook = nullptr;
     Commands::TearDown();
   }

@@ -65,9 +65,9 @@ std::map<int, std::vector<uint8_t>> PlayDemo(const std::vector<int>& at, int tic
 TEST(DemoEndToEnd, HeadlessFramesMatchTheirHashes) {
   MivoRun run;
   const auto shots = PlayDemo({2, 30, 120}, 121, &run);
-  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_TRUE(run.boxes.empty()) << run.boxes[0].text;
   EXPECT_GT(run.presents, 100);  // the scene keeps moving: nearly every tick presents
-  const std::map<int, uint64_t> expected = {{2, 0x3ded925db6d0bab6ull}, {30, 0xf8bf7693f6fe3e50ull}, {120, 0x5e59bbe130154c9eull}};
+  const std::map<int, uint64_t> expected = {{2, 0x3ded925db6d0bab6ull}, {30, 0xf8bf7693f6fe3e50ull}, {120, 0xf43c8f074fa2c73full}};
   for (const auto& [tick, frame] : shots) {
     ASSERT_EQ(frame.size(), 800u * 600u * 4u) << tick;
     const uint64_t h = Hash(frame);

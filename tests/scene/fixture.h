@@ -39,10 +39,18 @@ class SceneTest : public ::testing::Test {
     APPcomposeReset();
     APPComposeHook = APPComposeHooks{};
   }
+  // Leaves nothing of the fixture behind: later tests start the whole engine on real files.
   void TearDown() override {
     SCRreset();
+    ScrHook = ScrHooks{};
+    ScrReadFile = SCRreadResource;
     DXGLresetSurfaces();
+    DXGLresetLog();
+    BLTreset();
     CELreset();
+    CELHook = CELHooks{};
+    APPcomposeReset();
+    APPComposeHook = APPComposeHooks{};
   }
 
   static std::map<std::string, std::string>& files() {
