@@ -10,7 +10,7 @@
   X(CSurf) X(CSrc) X(CReduct) X(CTone) X(CMove) X(CAlpha) X(CCKey) X(CRedraw) X(CErase) X(CReductXY) X(CSrcA)       \
   X(CToneC) X(CAlphaM) X(CSrcC) X(CSrcAC) X(CClip) X(COvl) X(CCell) X(CCellA) X(CCopy) X(CCopyReg) X(CWrk)          \
   X(CLWrk) X(CAdjMsg) X(Write) X(DispOff) X(ScreenPos) X(ScreenClip) X(MChkChr) X(RedrawWait) X(OvlCtrl)           \
-  X(RedrawAll) X(ForceNoDraw) X(PartsBuilt)
+  X(RedrawAll) X(ForceNoDraw) X(PartsBuilt) X(CExtDraw) X(CExtPrm)
 
 #define X(name) void SCRcom##name(ScrArgs& a);
 MIVO_SCENE_HANDLERS

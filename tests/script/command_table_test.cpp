@@ -10,7 +10,7 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "CExtDraw", "CExtPrm", "AxisMapCtrl", "PrmMapCtrl", "PalAlloc", "PalLoad",
+    "AxisMapCtrl", "PrmMapCtrl", "PalAlloc", "PalLoad",
     "PalFree", "PalGet", "PalSet", "PalSetGroup", "RstExAlloc", "RstExFree", "RstExGet", "RstExSet", "RstExAuto",
     "LTblAlloc", "LTblLoad", "LTblFree", "LTblSet", "LTblSet2", "PDiv16Alloc", "PDiv16Free", "PDiv16Get",
     "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter",
