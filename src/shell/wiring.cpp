@@ -15,9 +15,6 @@ void APPwireModules() {
   ScrHook.setCaption = [](const char* title) {
     if (MainWindow) PLTwindowSetTitle(title);
   };
-  ScrHook.mouseX = [] { return DILstate.mouseX; };
-  ScrHook.mouseY = [] { return DILstate.mouseY; };
-  ScrHook.padAll = [] { return DILstate.held; };
   OggHostInfo.window = MainWindow;
   OggHostInfo.title = APPdefaultTitle;
   OggHostInfo.baseFolder = ProgramDir;
