@@ -211,16 +211,10 @@ int32_t bgmCascade(Bgm kind, const char* name, int32_t ch, const PcmArgRecord& r
   if (f == SND_FMT_OGG && level >= 4) {
     if (keep && sameBgm(f, work)) goto record;
     SNDbgmStop(ch);
-    bool ok;
-    if (kind == Bgm::Replay) {
+    bool ok = kind == Bgm::Replay || OGGopen(ch, work);  // replay goes straight to OGGplay
+    if (ok && kind != Bgm::Load)
       ok = OGGplay(ch, work, rec.loop, rec.loopEnd, pct(SoundMasterVolume[m], rec.left),
                    pct(SoundMasterVolume[m + 1], rec.right));
-    } else {
-      ok = OGGopen(ch, work);
-      if (ok && kind == Bgm::Play)
-        ok = OGGplay(ch, work, rec.loop, rec.loopEnd, pct(SoundMasterVolume[m], rec.left),
-                     pct(SoundMasterVolume[m + 1], rec.right));
-    }
     if (ok) goto record;
     withExt(work, work, "WAV");
     f = SND_FMT_WAV;
