@@ -60,8 +60,12 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
       "done\n"
       "env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
       Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & mpid=$!\n"
-      "sleep 3\n"
-      "xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb\n"
+      // Screenshots until the scene's sky shows at (200, 40): neither the white root nor a black frame.
+      "for i in $(seq 100); do sleep 0.2\n"
+      "  xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb || continue\n"
+      "  p=$(od -An -tx1 -j154200 -N3 shot.rgb | tr -d ' \\n')\n"
+      "  [ \"$p\" != ffffff ] && [ \"$p\" != 000000 ] && break\n"
+      "done\n"
       "kill $mpid 2>/dev/null; kill $xpid 2>/dev/null; wait; true\n";
   std::ofstream(tmp / "run.sh") << script << "\n";
   ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
