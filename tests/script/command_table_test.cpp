@@ -10,10 +10,8 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "AxisMapCtrl", "PrmMapCtrl", "PalAlloc", "PalLoad",
-    "PalFree", "PalGet", "PalSet", "PalSetGroup", "RstExAlloc", "RstExFree", "RstExGet", "RstExSet", "RstExAuto",
-    "LTblAlloc", "LTblLoad", "LTblFree", "LTblSet", "LTblSet2", "PDiv16Alloc", "PDiv16Free", "PDiv16Get",
-    "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter",
+    "AxisMapCtrl", "PrmMapCtrl", "RstExAuto", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel",
+    "ChipUpdate", "ScrSnap", "ColFilter",
     "SEKWaitSet", "MWBTSet", "MWBTUpdate", "MovieS", "IFNameSet", "IFileChk", "ISaveGbl", "IGblFlgGet",
     "IGblFlgSet", "IGblFlgMsk", "IGblValGet", "IGblValSet", "ILoadGbl", "ISurfSet", "ISurfReset", "IChrSet",
     "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit", "IPageReset",
