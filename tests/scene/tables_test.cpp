@@ -179,4 +179,62 @@ TEST_F(Tables, HostileSlotsAndSizesDoNothing) {
     EXPECT_EQ(PrmTblSlot[0].data, nullptr) << name;
   }
 }
+int16_t s16At(int32_t n, size_t offset) {
+  int16_t v;
+  std::memcpy(&v, PrmTblSlot[n].data + offset, 2);
+  return v;
+}
+
+TEST_F(Tables, AxisMapBuildClampsDistancesAndFillsItsArrays) {
+  run("AxisMapCtrl 0, 1, 40, 40, 16, 256\n");
+  ASSERT_EQ(PrmTblSlot[1].size, (40u * 40 + 16 + 256) * 4 + 20);
+  const auto entry = [](int x, int y, int f) { return s16At(1, 20 + 4 * size_t(y * 40 + x) + 2 * size_t(f)); };
+  EXPECT_EQ(entry(20, 20, 0), 0);   // the centre
+  EXPECT_EQ(entry(25, 20, 0), 5);
+  EXPECT_EQ(entry(0, 0, 0), 15);    // beyond the range: range - 1
+  EXPECT_EQ(entry(39, 20, 0), 15);
+  EXPECT_EQ(entry(25, 20, 1), 0);   // angle 0
+  EXPECT_EQ(entry(20, 25, 1), 64);  // a quarter turn of scale 256
+  const size_t aux1 = 20 + 40 * 40 * 4, aux2 = aux1 + 16 * 4;
+  run("AxisMapCtrl 273, 1, 4, 10, 12, 100\nAxisMapCtrl 258, 1, -3, 0, 0, 0\nAxisMapCtrl 257, 1, 9, 0, 0, 0\n");
+  const int16_t ramp[16] = {10, 10, 10, 10, 10, 21, 32, 43, 55, 66, 77, 88, 100, 100, 100, 100};
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(s16At(1, aux1 + 4 * i + 2), ramp[i]) << i;
+  for (size_t i = 0; i < 256; ++i) ASSERT_EQ(s16At(1, aux2 + 4 * i), -3);
+  EXPECT_EQ(entry(7, 3, 1), 9);
+  run("AxisMapCtrl 272, 1, 5, 1, 5, 2\n");  // a ramp of no length does not divide
+  EXPECT_EQ(s16At(1, aux1 + 4 * 5), 1);
+  run("AxisMapCtrl 0, 2, 40000, 1, 1, 1\nAxisMapCtrl 0, 2, -1, 1, 1, 1\nAxisMapCtrl 256, 2, 1, 0, 0, 0\n");
+  EXPECT_EQ(PrmTblSlot[2].data, nullptr);
+}
+
+TEST_F(Tables, ScatterMapWeightsFallWithDistanceAndModeFreesTheSlot) {
+  run("PrmMapCtrl 0, 3, 1, 1, 2, 1\n");  // i 0..1, j 0..1, k 0..3
+  ASSERT_EQ(PrmTblSlot[3].size, 8u * 2 * 2 * 4);
+  const uint8_t* d = PrmTblSlot[3].data;
+  const uint8_t weights[4] = {255, 226, 141, 0};
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(d[8 * k + 3], weights[k]) << k;
+  // i 1, j 0 (angle 0), k 3: x = 3 / 1, y = 0.
+  EXPECT_EQ(s16At(3, 8 * (8 + 3) + 4), 3);
+  EXPECT_EQ(s16At(3, 8 * (8 + 3) + 6), 0);
+  run("PrmMapCtrl 0, 4, 1, 0, 2, 1\nPrmMapCtrl 0, 4, 20, 20, 2, 1\nPrmMapCtrl 0, 4, 1, 1, 1, 0\n");
+  EXPECT_EQ(PrmTblSlot[4].data, nullptr);
+  run("PrmMapCtrl 255, 3, 0, 0, 0, 0\n");
+  EXPECT_EQ(PrmTblSlot[3].data, nullptr);
+}
+
+TEST_F(Tables, RasterAutoChangesOnlyTheFieldsItsOpsName) {
+  run("RstExAlloc 8, 8, 0\nRstExAuto 8, 0x2200, 0, 8, 1000, 0, 16384, 0, 0, 0\n");
+  for (int32_t line = 0; line < 8; ++line) {
+    EXPECT_EQ(s16At(8, size_t(line) * 6), 0);
+    EXPECT_EQ(s16At(8, size_t(line) * 6 + 2), int64_t(FIXsin((line * 16384) & 0xFFFF)) * 1000 / 65536) << line;
+    EXPECT_EQ(s16At(8, size_t(line) * 6 + 4), 0);
+  }
+  run("RstExAuto 8, 0x10, 2, 6, 100, 200, 0, 0, 0, 0\n");  // a ramp on dx over lines 2..5
+  const int16_t ramp[8] = {0, 0, 100, 125, 150, 175, 0, 0};
+  for (size_t line = 0; line < 8; ++line) EXPECT_EQ(s16At(8, line * 6), ramp[line]) << line;
+  run("RstExAuto 8, 0xFF00FF, 0, 8, 0, 0, 0, 0, 0, 0\nRstExAuto 8, 0x10, -5, 100, 1, 1, 0, 0, 0, 0\n");
+  for (size_t line = 0; line < 8; ++line) EXPECT_EQ(s16At(8, line * 6), 1) << line;
+  run("RstExAuto 8, 0x3131, 3, 3, 1, 1, 1, 1, 1, 1\nRstExAuto 8, 0x30, 0, 8, 0, 0, 0, 0, 0, 0\n");
+  for (size_t line = 0; line < 8; ++line) EXPECT_EQ(s16At(8, line * 6), 1) << line;  // shuffled ones
+}
 }  // namespace
