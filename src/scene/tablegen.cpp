@@ -1,4 +1,6 @@
-// The table generators: axis maps, scatter maps and raster-line changes built from parameters.
+// The table generators: axis maps, scatter maps, grid displacements and raster-line changes built from
+// parameters.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -164,6 +166,122 @@ void rasterOp(int16_t* t, int64_t lines, int32_t f, int32_t op, int32_t from, in
     at(line) = int16_t(s);
   }
 }
+// The grid generators of PDiv16Auto; p[k] is parameter p(k + 3).
+struct GridGen {
+  int32_t mode;
+  const int32_t* p;
+  int32_t P(int k) const { return p[k - 3]; }
+};
+
+std::pair<int64_t, int64_t> polarPoint(int32_t a, int64_t r) { return {fixMul(FIXcos(a), r), fixMul(FIXsin(a), r)}; }
+
+// Twisted points keep their distance and turn by a, less their own offset.
+std::pair<int64_t, int64_t> turned(int32_t a, int64_t r, int64_t dx, int64_t dy) {
+  const auto [x, y] = polarPoint(a, r);
+  return {x - dx, y - dy};
+}
+
+std::pair<int64_t, int64_t> ripple(const GridGen& g, int32_t angle, int64_t dist) {
+  int64_t amp = g.P(6);
+  const int64_t p8 = g.P(8), p9 = g.P(9);
+  if (p8 > 0) {
+    if (dist > p9) amp = 0;
+    else if (p8 < p9 && dist > p8) amp = fixMul(FIXcos(int32_t((dist - p8) * 16384 / (p9 - p8))), amp);
+  }
+  if (g.P(7) == 0) return {0, 0};  // no wavelength: no wave
+  const int64_t wave = fixMul(FIXcos(int32_t(((dist % g.P(7)) << 16) / g.P(7) + g.P(5))), amp);
+  return polarPoint(g.P(10) < 0 ? angle : g.P(10), wave);
+}
+
+std::pair<int64_t, int64_t> swirl(const GridGen& g, int32_t angle, int64_t dist, int64_t dx, int64_t dy) {
+  const int64_t r = g.P(6);
+  const int64_t turn = dist > r || r == 0 ? g.P(7) : fixMul(FIXcos(int32_t((r - dist) * 16384 / r)), g.P(7));
+  return turned(int32_t(angle + turn + g.P(5)), dist, dx, dy);
+}
+
+std::pair<int64_t, int64_t> lens(const GridGen& g, int32_t angle, int64_t dist, int64_t dx, int64_t dy) {
+  const int64_t R = g.P(6), T = g.P(7), S = g.P(5);
+  if (R < 1) return {0, 0};
+  const int64_t K = 2 * T - R;
+  if (R >= T && K <= 0) return {-4096, -4096};
+  if (dist >= R) return {0, 0};
+  if (R < T) return turned(int32_t((angle - (R - dist) * S / R) & 0xFFFF), dist, dx, dy);
+  const int64_t m = std::min(dist, 2 * K) * T / K;
+  return turned(int32_t((angle - (R - m) * S / R) & 0xFFFF), std::min<int64_t>(m, 2048), dx, dy);
+}
+
+// The perspective plane: each point is where the grid position lands on a turned, scaled plane.
+struct Plane {
+  double A, B, C, E, F, G, D, p7, p8, p9;
+  explicit Plane(const GridGen& g) {
+    const auto rad = [](int32_t v) { return double(v) * 2 * Pi / 65536; };
+    const double c1 = std::cos(rad(g.P(14))), s1 = std::sin(rad(g.P(14))), c2 = std::cos(rad(g.P(12))),
+                 s2 = std::sin(rad(g.P(12))), c3 = std::cos(rad(g.P(13))), s3 = std::sin(rad(g.P(13)));
+    const double sx = double(g.P(10)) / 65536, sy = double(g.P(11)) / 65536;
+    D = g.P(6);
+    p7 = g.P(7);
+    p8 = g.P(8);
+    p9 = g.P(9);
+    A = ((s3 * s2) * s1 + c3 * c1) * sx * D;
+    B = ((s3 * s2) * c1 - c3 * s1) * sy * D;
+    C = sx * c2 * s1 * D;
+    E = sy * c2 * c1 * D;
+    F = (c3 * s2 * s1 - s3 * c1) * sx;
+    G = (c3 * s2 * c1 + s3 * s1) * sy;
+  }
+  std::pair<int64_t, int64_t> at(double u, double v) const {
+    const double P = C - F * v, Q = E - G * v, R1 = (p9 + D) * v - p8 * D;
+    const double U = A - F * u, V = B - G * u, W = (p9 + D) * u - p7 * D;
+    const double dx = Q * U - P * V, dy = P * V - Q * U;
+    double X = dx == 0 ? 16384 : (Q * W - R1 * V) / dx, Y = dy == 0 ? 16384 : (P * W - R1 * U) / dy;
+    if (X * F + Y * G + p9 + D < 0) {
+      X = X < 0 ? 16384 : -16384;
+      Y = Y < 0 ? 16384 : -16384;
+    }
+    const auto lim = [](double t) { return int64_t(std::clamp(t, -16384.0, 16384.0)); };
+    return {lim(X - u), lim(Y - v)};
+  }
+};
+
+void gridAuto(int32_t n, const GridGen& g) {
+  const PrmTblSlotRec* s = TBLget(n, 4);
+  if (!s) return;
+  uint16_t hd[2];
+  std::memcpy(hd, s->data, sizeof hd);
+  const int64_t cols = hd[0], rows = hd[1];
+  if (uint64_t(cols) * uint64_t(rows) * 4 + 4 > s->size) return;
+  const bool known = g.mode == 0 || g.mode == 1 || g.mode == 16 || g.mode == 17 || g.mode == 18 || g.mode == 19 ||
+                     g.mode == 128;
+  if (!known) return;
+  const Plane plane(g);
+  int64_t rowAngle = g.P(5), b = g.P(9);
+  for (int64_t j = 0; j < rows; ++j, rowAngle += g.P(8), b += g.P(10)) {
+    int64_t a = rowAngle;
+    for (int64_t i = 0; i < cols; ++i, a += g.P(7)) {
+      const int64_t dx = 16 * i - g.P(3), dy = 16 * j - g.P(4);
+      int32_t angle = 0, len = 0;
+      FIXpolar(&angle, &len, int32_t(dx), int32_t(dy));
+      const int64_t dist = len >> 8;
+      std::pair<int64_t, int64_t> pt;
+      switch (g.mode) {
+        case 0: pt = polarPoint(int32_t(a), (int64_t(FIXcos(int32_t(b))) + 65536) * g.P(6) / 131072); break;
+        case 1: {
+          const int32_t ra = int32_t(FIXrandom(65536));
+          pt = polarPoint(ra, fixMul(FIXcos(int32_t(FIXrandom(16384))), g.P(6)));
+          break;
+        }
+        case 16: pt = ripple(g, angle, dist); break;
+        case 17:
+        case 18: pt = swirl(g, angle, dist, dx, dy); break;
+        case 19: pt = lens(g, angle, dist, dx, dy); break;
+        default: pt = plane.at(double(dx), double(dy)); break;
+      }
+      int16_t* e = pairAt(s->data + 4, j * cols + i);
+      e[0] = int16_t(pt.first);
+      e[1] = int16_t(pt.second);
+    }
+  }
+}
 }  // namespace
 
 void SCRcomAxisMapCtrl(ScrArgs& a) {
@@ -190,4 +308,11 @@ void SCRcomRstExAuto(ScrArgs& a) {
   auto* t = reinterpret_cast<int16_t*>(s->data);
   for (int32_t f = 0; f < 3; ++f)
     if (const int32_t op = (ops >> (8 * f)) & 0xFF) rasterOp(t, s->size / RST_ENTRY, f, op, from, to, p);
+}
+
+void SCRcomPDiv16Auto(ScrArgs& a) {
+  const int32_t n = a.calc(-1), mode = a.calc(0);
+  int32_t p[12];
+  for (int32_t& v : p) v = a.calc(0);
+  gridAuto(n, GridGen{mode, p});
 }

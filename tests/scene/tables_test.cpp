@@ -237,4 +237,28 @@ TEST_F(Tables, RasterAutoChangesOnlyTheFieldsItsOpsName) {
   run("RstExAuto 8, 0x3131, 3, 3, 1, 1, 1, 1, 1, 1\nRstExAuto 8, 0x30, 0, 8, 0, 0, 0, 0, 0, 0\n");
   for (size_t line = 0; line < 8; ++line) EXPECT_EQ(s16At(8, line * 6), 1) << line;  // shuffled ones
 }
+TEST_F(Tables, GridAutoGeneratesEveryPointByMode) {
+  const auto point = [](int32_t i, int32_t j, int f) { return s16At(9, 4 + 4 * size_t(j * 3 + i) + 2 * size_t(f)); };
+  // Angle sweep: 0 on the first point, a quarter turn per column, radius p6 with b 0.
+  run("PDiv16Alloc 9, 3, 2\nPDiv16Auto 9, 0, 0, 0, 0, 200, 16384, 0, 0, 0, 0, 0, 0, 0\n");
+  EXPECT_EQ(point(0, 0, 0), 200);
+  EXPECT_EQ(point(0, 0, 1), 0);
+  EXPECT_NEAR(point(1, 1, 0), 0, 1);
+  EXPECT_NEAR(point(1, 1, 1), 200, 1);
+  EXPECT_NEAR(point(2, 0, 0), -200, 1);
+  // A lens whose twist radius is at least twice its reach moves every point off the grid.
+  run("PDiv16Auto 9, 19, 0, 0, 5, 100, 10, 0, 0, 0, 0, 0, 0, 0\n");
+  for (int32_t j = 0; j < 2; ++j)
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(point(i, j, 0), -4096);
+  // A swirl that turns by nothing leaves every point where it is (up to rounding).
+  run("PDiv16Auto 9, 17, 8, 8, 0, 1000, 0, 0, 0, 0, 0, 0, 0, 0\n");
+  for (int32_t j = 0; j < 2; ++j)
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(point(i, j, 0), 0, 1) << i << "," << j;
+  // Zero divisors and the plane's degenerate setup stay bounded.
+  run("PDiv16Auto 9, 16, 0, 0, 0, 50, 0, 5, 5, 1, 0, 0, 0, 0\nPDiv16Auto 9, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n");
+  for (int32_t j = 0; j < 2; ++j)
+    for (int32_t i = 0; i < 3; ++i) EXPECT_LE(std::abs(point(i, j, 0)), 16384);
+  run("PDiv16Set 9, 0, 0, 0, 7, 7, 0, 0\nPDiv16Auto 9, 99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n");
+  EXPECT_EQ(point(0, 0, 0), 7);  // an unknown mode changes nothing
+}
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel",
+    "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel",
     "ChipUpdate", "ScrSnap", "ColFilter",
     "SEKWaitSet", "MWBTSet", "MWBTUpdate", "MovieS", "IFNameSet", "IFileChk", "ISaveGbl", "IGblFlgGet",
     "IGblFlgSet", "IGblFlgMsk", "IGblValGet", "IGblValSet", "ILoadGbl", "ISurfSet", "ISurfReset", "IChrSet",
