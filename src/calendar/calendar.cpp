@@ -139,6 +139,7 @@ int PLANmatchDay(PlanDay* day, const PlanState* calendar, const PlanDay* previou
 
 int PLANbuildView(PlanState* calendar, int32_t shift) {
   int32_t n = calendar->viewCount;
+  if (!calendar->viewDays || n < 1) return 0;  // not started: there is no first view day to move
   PlanDay* work = static_cast<PlanDay*>(std::calloc(size_t(n) + 2, sizeof(PlanDay)));
   if (!work) return 0;
   clearDays(calendar->viewDays, n, calendar);

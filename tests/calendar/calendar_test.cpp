@@ -83,6 +83,7 @@ TEST_F(Calendar, SubstituteHoliday) {
   EXPECT_EQ(dayOn(ymd(2006, 1, 2)).matchCount, 0);  // no neighbour, no substitute
   PlanDay tuesday = dayOn(ymd(2006, 1, 3), &monday);
   EXPECT_EQ(tuesday.matchCount, 0);  // a holiday Monday is not a Sunday holiday
+  PLANclearDay(&sunday, &PlanCalendar);
   PLANclearDay(&monday, &PlanCalendar);
   PLANclearDay(&tuesday, &PlanCalendar);
 
@@ -196,6 +197,7 @@ TEST_F(Calendar, InitFindsViewDayAndLoadsPlans) {
   EXPECT_EQ(PlanCalendar.loaded, 0);
   EXPECT_EQ(PlanCalendar.eventCount, 0);
   EXPECT_EQ(PlanCalendar.viewCount, 0);
+  EXPECT_EQ(PLANbuildView(&PlanCalendar, 1), 0);  // no view to move
 }
 
 TEST_F(Calendar, InitWithViewDateAndNoPlans) {
