@@ -41,8 +41,8 @@ int32_t Band(MIVO_FX_ARGS) {
   const DXGLRect clip = ClipTo(d, dstClip);
   const int64_t x0 = P(2), y0 = P(3), W = P(6), E0 = P(7), E1 = P(8);
   const int64_t dx = P(4) - x0, dy = P(5) - y0;
-  const int64_t sq = Wrap32(dx * dx + dy * dy);
-  if (sq < 0) return 1;
+  if (dx <= -kBandLimit || dx >= kBandLimit || dy <= -kBandLimit || dy >= kBandLimit) return 1;
+  const int64_t sq = dx * dx + dy * dy;
   const int64_t L = static_cast<int64_t>(16 * std::sqrt(double(sq)));
   if (W < 1 || L < 1 || L + E0 + E1 < 1) return 1;
   if (W + 2 >= kBandLimit || L / 16 + E0 + E1 + 2 >= kBandLimit || E0 <= -kBandLimit || E1 <= -kBandLimit) return 1;

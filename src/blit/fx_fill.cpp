@@ -22,22 +22,27 @@ int32_t Fill(MIVO_FX_ARGS) {
   int32_t col[4];
   for (int i = 0; i < 4; ++i)
     col[i] = static_cast<int32_t>(int64_t{(prm[0] >> (8 * i)) & 255} * (srcFactors ? srcFactors[i] : 255) / 255);
-  for (int64_t y = t; y < b; ++y)
-    for (int64_t x = l; x < r; ++x) {
-      uint8_t* p = d.At(x, y);
+  // A channel's result depends on its own value only: one table per channel, made once per call.
+  constexpr int channels = Channels(F::Bpp, F::Lane);
+  uint32_t lut[4][256] = {};
+  for (int i = 0; i < channels; ++i)
+    for (int32_t v = 0; v < 256; ++v) {
+      int32_t o;
+      if constexpr (F::Lane)
+        o = Clamp8(Sat16(Sat16(LaneMul(v, hd.v[i]) + int16_t(a.v[i])) + int16_t(col[i])));
+      else
+        o = Clamp8(int64_t{Mul32(v, hd.v[i]) >> 7} + a.v[i] + col[i]);
+      lut[i][v] = uint32_t(o) << (8 * i);
+    }
+  for (int64_t y = t; y < b; ++y) {
+    uint8_t* p = d.At(l, y);
+    for (int64_t x = l; x < r; ++x, p += F::Bpp) {
       const uint32_t v = Load<F::Bpp>(p);
       uint32_t out = 0;
-      for (int i = 0; i < Channels(F::Bpp, F::Lane); ++i) {
-        const int32_t dc = (v >> (8 * i)) & 255;
-        int32_t o;
-        if constexpr (F::Lane)
-          o = Clamp8(Sat16(Sat16(LaneMul(dc, hd.v[i]) + int16_t(a.v[i])) + int16_t(col[i])));
-        else
-          o = Clamp8(int64_t{Mul32(dc, hd.v[i]) >> 7} + a.v[i] + col[i]);
-        out |= uint32_t(o) << (8 * i);
-      }
+      for (int i = 0; i < channels; ++i) out |= lut[i][(v >> (8 * i)) & 255];
       Store<F::Bpp>(p, out);
     }
+  }
   return 1;
 }
 

@@ -169,7 +169,7 @@ int32_t Mosaic(MIVO_FX_ARGS) {
   if (!cell || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   const int32_t tw = P(3), th = P(4);
-  if (tw <= 0 || th <= 0 || P(11) <= 0 || P(12) <= 0) return 1;
+  if (tw <= 0 || th <= 0 || P(9) <= 0 || P(10) <= 0 || P(11) <= 0 || P(12) <= 0) return 1;
   const View dv = LockView(dst, Bpp);
   if (!dv.p) return 1;
   const DXGLRect clip = ClipTo(dv, dstClip);

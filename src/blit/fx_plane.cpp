@@ -9,8 +9,9 @@ using namespace blit;
 
 namespace {
 
-// Row buffers past this size are refused like a failed allocation: every buffer pixel is computed per row.
-constexpr int64_t kPlaneBufferLimit = int64_t{64} << 20;
+// Row buffers of more pixels are refused like a failed allocation: every buffer pixel may be computed on every
+// row, so a huge buffer from a tiny near offset would stall the frame.
+constexpr int64_t kPlaneBufferLimit = int64_t{1} << 20;
 
 int64_t Rem(int64_t a, int64_t n) { return ((a % n) + n) % n; }
 
@@ -38,7 +39,7 @@ int32_t Plane(MIVO_FX_ARGS) {
   if (m > sw * Rx) m = sw * Rx;
   if (m == 0) return 1;
   const int64_t n = sw * Rx / m;
-  if (n <= 0 || 4 * n * B > kPlaneBufferLimit) return 0;
+  if (n <= 0 || 4 * n > kPlaneBufferLimit) return 0;
   auto* buf = static_cast<uint8_t*>(std::malloc(size_t(4 * n * B)));
   if (!buf) return 0;
   const uint32_t fog = uint32_t(P(15));

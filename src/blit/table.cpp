@@ -22,7 +22,7 @@ int32_t BltFastCopy(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip
 
 namespace {
 
-// Slots 16 to 31 and the effect slots not built yet draw as a plain copy.
+// Slots 16 to 31 and the unassigned effect slots draw as a plain copy.
 constexpr BltFunc C = BltFastCopy;
 
 #define MIVO_SLOTS_0_15(f)                                                                                       \
@@ -33,11 +33,11 @@ constexpr BltFunc C = BltFastCopy;
 // Slots 32 to 55, the effects: 32 fill, 33 wave, 34 alpha map, 35 rotate, 36 and 37 coordinate maps, 38 band,
 // 39 band list, 40 and 41 planes, 42 to 48 unassigned (the copy), 49 half average, 50 scatter, 51 palette map,
 // 52 mosaic (no lane member: mosaic is the plain one of the pixel size), 53 mesh, 54 raster, 55 smear.
-#define MIVO_EFFECTS_32_55(f, mosaic)                                                                      \
-  BltFill##f, BltWave##f, BltAlphaMap##f, BltRotate##f, BltCoordMap##f, BltCoordMap2_##f, BltBand##f,        \
-      BltBandList,                                               /* 32-39 */                                \
-      BltPlane##f, BltPlane2_##f, C, C, C, C, C, C,              /* 40-47 */                                \
-      C, BltHalfAvg##f, BltScatter##f, BltPalMap##f, BltMosaic##mosaic, BltMesh##f, BltRaster##f, BltSmear##f /* 48-55 */
+#define MIVO_EFFECTS_32_55(f, mosaic)                                                                     \
+  BltFill##f, BltWave##f, BltAlphaMap##f, BltRotate##f, BltCoordMap##f, BltCoordMap2_##f, BltBand##f,       \
+      BltBandList,                                                                   /* 32-39 */           \
+      BltPlane##f, BltPlane2_##f, C, C, C, C, C, C,                                  /* 40-47 */           \
+      C, BltHalfAvg##f, BltScatter##f, BltPalMap##f, BltMosaic##mosaic, BltMesh##f, BltRaster##f, BltSmear##f
 
 template <size_t N>
 constexpr std::array<BltFunc, N> AllNull() {
@@ -51,9 +51,9 @@ constexpr std::array<BltFunc, 56> kTable24 = {MIVO_SLOTS_0_15(24), MIVO_UNASSIGN
 constexpr std::array<BltFunc, 56> kTable32 = {MIVO_SLOTS_0_15(32), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(32, 32)};
 constexpr std::array<BltFunc, 56> kTable24M = {MIVO_SLOTS_0_15(24M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(24M, 24)};
 // Slots 56 to 71 of the lane 32-bit table: 56 refraction, 66 rule mask, the others unassigned.
-constexpr std::array<BltFunc, 72> kTable32M = {
-    MIVO_SLOTS_0_15(32M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(32M, 32),
-    BltRefract32M,        C,                  C, C, C, C, C, C, C, C, BltRuleMask32M, C, C, C, C, C};
+constexpr std::array<BltFunc, 72> kTable32M = {MIVO_SLOTS_0_15(32M), MIVO_UNASSIGNED_16, MIVO_EFFECTS_32_55(32M, 32),
+                                               BltRefract32M, C, C, C, C, C, C, C, C, C, BltRuleMask32M, C, C, C,
+                                               C, C};
 
 #undef MIVO_EFFECTS_32_55
 #undef MIVO_UNASSIGNED_16

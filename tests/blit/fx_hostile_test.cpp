@@ -99,6 +99,59 @@ TEST_F(FxHostile, NoCallReadsOrWritesOutsideItsSurfacesAndTables) {
   }
 }
 
+// Tables of the right kinds whose entries point anywhere: a 4x4 mesh grid (slot 0), a 3x3 axis map with
+// 3-entry lookups (slot 1), a raster table (slot 2), a 4-colour palette (slot 3), each with wild entries.
+TEST_F(FxHostile, WellFormedTablesWithWildEntries) {
+  std::mt19937 rng(606);
+  const BltTableId tables[] = {BltTableId::T24, BltTableId::T32, BltTableId::T24MMX, BltTableId::T32MMX};
+  const uint32_t slots[] = {35, 36, 37, 38, 39, 40, 41, 50, 51, 52, 53, 54, 56};
+  for (int round = 0; round < 1200; ++round) {
+    const BltTableId tid = tables[round % 4];
+    const uint32_t bits = tid == BltTableId::T24 || tid == BltTableId::T24MMX ? 24 : 32;
+    const uint32_t slot = slots[rng() % std::size(slots)];
+    SCOPED_TRACE(::testing::Message() << "round " << round << " slot " << slot);
+    Reset();
+    Make(1, 1 + int32_t(rng() % 40), 1 + int32_t(rng() % 40), bits);
+    Make(2, 1 + int32_t(rng() % 40), 1 + int32_t(rng() % 40), bits);
+    Make(3, 1 + int32_t(rng() % 40), 1 + int32_t(rng() % 40), bits);
+    Randomise(1, rng);
+    Randomise(2, rng);
+    Randomise(3, rng);
+    auto wild16 = [&] { return int16_t(rng() % 4 ? int32_t(rng() % 64) - 32 : int32_t(rng())); };
+    uint8_t* mesh = TBLalloc(0, 4 + 16 * 4);
+    const uint16_t grid[2] = {4, 4};
+    std::memcpy(mesh, grid, 4);
+    for (int i = 0; i < 32; ++i) reinterpret_cast<int16_t*>(mesh + 4)[i] = wild16();
+    uint8_t* axis = TBLalloc(1, (9 + 3 + 3) * 4 + 20);
+    const int16_t hdr[4] = {3, 3, 3, 3};
+    std::memcpy(axis, hdr, 8);
+    for (int i = 0; i < 30; ++i) reinterpret_cast<int16_t*>(axis + 20)[i] = int16_t(rng() % 3 ? rng() % 3 : wild16());
+    uint8_t* raster = TBLalloc(2, 6 * 20);
+    for (int i = 0; i < 60; ++i) reinterpret_cast<int16_t*>(raster)[i] = wild16();
+    uint8_t* pal = TBLalloc(3, 16);
+    for (int i = 0; i < 16; ++i) pal[i] = uint8_t(rng());
+    for (int i = 0; i < 56; ++i) reinterpret_cast<int32_t*>(&cell)[i] = int32_t(rng() % 50) - 10;
+    cell.scale[0] = cell.scale[1] = 0x10000;
+    BltCurCell = &cell;
+    Args a;
+    a.dr = HostileRect(rng);
+    a.sr = HostileRect(rng);
+    const DXGLRect dc = HostileRect(rng), sc = HostileRect(rng);
+    a.dc = &dc;
+    a.sc = rng() % 2 ? &sc : nullptr;
+    for (int i = 0; i < 4; ++i) a.S[i] = Hostile(rng), a.D[i] = Hostile(rng), a.A[i] = Hostile(rng) % 300;
+    for (int32_t& p : a.prm) p = int32_t(rng() % 12) - 3;
+    a.prm[0] = int32_t(rng() % 5);
+    a.prm[1] = slot == 53 ? 0 : slot == 54 ? 2 : slot == 51 ? 3 : slot == 39 ? 2 : 1;
+    a.prm[6] = 1;
+    if (slot == 38 || slot == 40 || slot == 41)
+      for (int32_t& p : a.prm) p = Hostile(rng);
+    const int32_t r = Slot(tid, slot, 1, rng() % 3 ? 2 : 1, a);
+    EXPECT_TRUE(r == 0 || r == 1);
+    BltCurCell = nullptr;
+  }
+}
+
 TEST_F(FxHostile, NullParameterPointersDrawNothing) {
   Make(1, 4, 4);
   Make(2, 4, 4);

@@ -47,6 +47,26 @@ TEST_F(PlaneFx, FlatPlaneTilesOneSourceRow) {
   }
 }
 
+TEST_F(PlaneFx, SinglePlaneShowsOneCopyWithoutKeyedPixels) {
+  for (const FamilyCase& f : kFamilies) {
+    SCOPED_TRACE(f.name);
+    Scene(f.bits);
+    Args a = Plane(0, 100);
+    a.prm[2] = 3;  // source row 3
+    a.key = Rgb(3, 4, 50);
+    EXPECT_EQ(Slot(f.table, 41, 1, 2, a), 1);
+    // Column c shows buffer pixel c - 8: the copy fills columns 8 to 15.
+    for (int32_t x = 0; x < 16; ++x) {
+      const bool copy = x >= 8 && x != 10;
+      ASSERT_EQ(Get(1, x, 0), copy ? Rgb(uint32_t(x - 8 + 1), 4, 50) : kUnder) << x;
+    }
+    a.prm[2] = 9;  // a source row outside the rectangle leaves the row
+    Fill(1, kUnder);
+    EXPECT_EQ(Slot(f.table, 41, 1, 2, a), 1);
+    EXPECT_EQ(Get(1, 12, 0), kUnder);
+  }
+}
+
 TEST_F(PlaneFx, FullFogDepthPaintsTheFogColour) {
   Scene(32);
   Args a = Plane(0, 100);

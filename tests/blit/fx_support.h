@@ -63,8 +63,10 @@ struct FxTest : ::testing::Test {
   static int32_t Run(BltFunc f, SurfId dst, SurfId src, const Args& a) {
     return f(dst, &a.dr, a.dc, a.D, src, &a.sr, a.sc, a.S, a.prm[0], 0, 0, a.prm + 1, a.A, 0, a.key);
   }
+  // A slot past the table's end draws as the copy, as the dispatch does.
   static int32_t Slot(BltTableId t, uint32_t slot, SurfId dst, SurfId src, const Args& a) {
-    return Run(BltGetTable(t).slots[slot], dst, src, a);
+    const BltTableRef r = BltGetTable(t);
+    return Run(slot < r.size ? r.slots[slot] : BltFastCopy, dst, src, a);
   }
 };
 
