@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstring>
 
+#include "save/ifile.h"
 #include "save/save.h"
 #include "script/command.h"
 #include "script/interp.h"
@@ -73,6 +75,93 @@ void SCRcomIGblValSet(ScrArgs& a) {
     SAVsetGblValue(int32_t(first + k), reg + k >= 0 ? regAt(reg + k) : 0);
 }
 
+// ---- the IFile registry
+
+// Whether the next argument is left out (the statement ends or a ',' follows at once).
+bool omitted(const ScrArgs& a) {
+  const char* p = a.pos();
+  while (*p == ' ' || *p == '\t') ++p;
+  return a.atEnd() || *p == ',';
+}
+
+// Comparison values c0..c7 of the mask test; omitted ones are 0.
+void readCompare(ScrArgs& a, int32_t* c) {
+  for (int i = 0; i < 8; ++i) c[i] = a.calc(0);
+}
+
+IFileEntry* freeIFile() {
+  for (IFileEntry& e : IFile)
+    if (!e.id) return &e;
+  return nullptr;
+}
+
+// No replay guard: the registry must be filled while a page replays too.
+void SCRcomIFileSet(ScrArgs& a) {
+  const int32_t number = a.calc(0);
+  char name[SAV_IFILE_TEXT];
+  a.str(name, sizeof name);
+  IFileEntry* e = freeIFile();
+  IFileEntry scratch{};  // a full registry reads the arguments into nothing
+  IFileEntry& slot = e ? *e : scratch;
+  for (int32_t& v : slot.values) v = a.calc(v);
+  for (char* t : slot.texts) {
+    char text[SAV_IFILE_TEXT];
+    if (omitted(a)) {
+      a.str(text, sizeof text);  // past the empty argument and its ','
+      continue;
+    }
+    a.str(text, sizeof text);
+    SAVcopyCut(t, SAV_IFILE_TEXT, text);
+  }
+  if (!e) return;
+  e->id = static_cast<uint32_t>(number) + 1;
+  SAVcopyCut(e->name, sizeof e->name, name);
+}
+
+void SCRcomIFileReset(ScrArgs& a) {
+  const int32_t number = a.calc(-1);
+  if (SCRinReplay()) return;
+  HISresetIFiles(number);
+}
+
+void SCRcomIFileNum(ScrArgs& a) {
+  const int32_t reg = a.calc(-1);
+  const uint32_t mask = static_cast<uint32_t>(a.calc(0));
+  int32_t c[8];
+  readCompare(a, c);
+  if (SCRinReplay()) return;
+  int32_t count = 0;
+  for (const IFileEntry& e : IFile) count += e.id && HISifileMatches(e, mask, c);
+  SCRsetReg(reg, count);
+}
+
+void SCRcomIFileVal(ScrArgs& a) {
+  const int64_t reg = a.calc(-1);
+  const int32_t n = a.calc(0);
+  const uint32_t mask = static_cast<uint32_t>(a.calc(0));
+  int32_t c[8];
+  readCompare(a, c);
+  if (SCRinReplay()) return;
+  const IFileEntry* e = HISfindIFile(n, mask, c);
+  for (int i = 0; e && i < 8; ++i)
+    if (reg + i >= 0 && reg + i < SCR_REG_COUNT) SCRsetReg(int32_t(reg + i), e->values[i]);
+}
+
+void SCRcomIFileStr(ScrArgs& a) {
+  const int32_t reg = a.calc(-1);
+  const int32_t n = a.calc(0);
+  const int32_t k = a.calc(0);
+  const uint32_t mask = static_cast<uint32_t>(a.calc(0));
+  int32_t c[8];
+  readCompare(a, c);
+  if (SCRinReplay()) return;
+  const IFileEntry* e = HISfindIFile(n, mask, c);
+  if (!e || k < 0 || k > 3 || !SCRregValid(reg)) return;
+  const size_t len = std::strlen(e->texts[k]);
+  const int32_t units = static_cast<int32_t>(len / 4 + 1);
+  if (reg + units <= SCR_REG_COUNT) SCRputRegText(reg, units, e->texts[k], len);
+}
+
 }  // namespace
 
 void SAVbindCommands() {
@@ -84,4 +173,9 @@ void SAVbindCommands() {
   SCRbind("IGblFlgMsk", SCRcomIGblFlgMsk);
   SCRbind("IGblValGet", SCRcomIGblValGet);
   SCRbind("IGblValSet", SCRcomIGblValSet);
+  SCRbind("IFileSet", SCRcomIFileSet);
+  SCRbind("IFileReset", SCRcomIFileReset);
+  SCRbind("IFileNum", SCRcomIFileNum);
+  SCRbind("IFileVal", SCRcomIFileVal);
+  SCRbind("IFileStr", SCRcomIFileStr);
 }

@@ -5,6 +5,7 @@
 
 #include "files/fileio.h"
 #include "files/scramble.h"
+#include "save/ifile.h"
 #include "save/save.h"
 
 uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
@@ -63,25 +64,29 @@ int SAVwriteGlobal() {
   return FileError == FIL_ERR_NONE;
 }
 
-int SAVreadGlobal() {
+int SAVparseGlobal(const uint8_t* data, uint32_t size) {
   uint8_t magic[SAV_MAGIC_LEN];
-  char path[SAV_PATH_CAP];
-  SAVmakePath(path, magic, -1);
-  uint32_t size = 0;
-  uint8_t* data = FILload(path, &size, 0, 0);
-  if (!data) return 0;
+  SAVmakePath(nullptr, magic, -1);
   GlobalDataFile img;
-  const bool whole = size == sizeof img;
-  if (whole) std::memcpy(&img, data, sizeof img);
-  FILfree(data);
+  if (!data || size != sizeof img) return 0;
+  std::memcpy(&img, data, sizeof img);
   uint32_t header = kHeaderBytes;
-  if (!whole || !FILunscramble(img.header, &header) || std::memcmp(img.header + 12, magic, sizeof magic))
-    return 0;
+  if (!FILunscramble(img.header, &header) || std::memcmp(img.header + 12, magic, sizeof magic)) return 0;
   std::memcpy(ReadPageBits, img.readPages, sizeof ReadPageBits);
   std::memcpy(GlobalFlags, img.flags, sizeof GlobalFlags);
   std::memcpy(GlobalValues, img.values, sizeof GlobalValues);
   std::memcpy(ChoiceRecords, img.choices, sizeof ChoiceRecords);
   return 1;
+}
+
+int SAVreadGlobal() {
+  char path[SAV_PATH_CAP];
+  SAVmakePath(path, nullptr, -1);
+  uint32_t size = 0;
+  uint8_t* data = FILload(path, &size, 0, 0);
+  const int ok = SAVparseGlobal(data, size);
+  FILfree(data);
+  return ok;
 }
 
 int SAVisPageRead(int32_t page) { return testBit(ReadPageBits, page, SAV_READ_PAGES); }
@@ -112,6 +117,7 @@ void SAVreset() {
   std::memset(ReadPageBits, 0, sizeof ReadPageBits);
   std::memset(ChoiceRecords, 0, sizeof ChoiceRecords);
   GblRewrite = 0;
+  std::memset(IFile, 0, sizeof IFile);
   SAVsetKindNames(SAV_KIND_GLOBAL, "", "Mivo_gbl", "dat", "MivoG100");
   SAVsetKindNames(SAV_KIND_SLOT, "Save", "Mivo_s", "dat", "MivoS100");
   SAVsetKindNames(SAV_KIND_CUSTOM, "", "", "", "");

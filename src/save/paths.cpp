@@ -1,17 +1,12 @@
 #include <cstring>
 
 #include "files/fileio.h"
+#include "save/ifile.h"
 #include "save/save.h"
 
 SaveKindNames SaveKind[SAV_KIND_COUNT];
 
-namespace {
-
-// The longest extension of each kind, in bytes.
-constexpr size_t kExtLimit[SAV_KIND_COUNT] = {3, 3, 7};
-
-// Copies src into dst of cap bytes, cut before the character that would not fit.
-void copyCut(char* dst, size_t cap, const char* src) {
+void SAVcopyCut(char* dst, size_t cap, const char* src) {
   size_t n = 0;
   while (src[n]) {
     size_t step = FILisLead(static_cast<unsigned char>(src[n])) && src[n + 1] ? 2 : 1;
@@ -21,6 +16,11 @@ void copyCut(char* dst, size_t cap, const char* src) {
   std::memcpy(dst, src, n);
   dst[n] = 0;
 }
+
+namespace {
+
+// The longest extension of each kind, in bytes.
+constexpr size_t kExtLimit[SAV_KIND_COUNT] = {3, 3, 7};
 
 // Whether the text's last character is a '\' (a trail byte of a double-byte character is none).
 bool endsInBackslash(const char* s) {
@@ -45,9 +45,9 @@ size_t putFolder(char* out, const char* folder) {
 int SAVsetKindNames(int32_t kind, const char* folder, const char* base, const char* ext, const char* magic) {
   if (kind < 0 || kind >= SAV_KIND_COUNT) return 0;
   SaveKindNames& k = SaveKind[kind];
-  copyCut(k.folder, sizeof k.folder, folder);
-  copyCut(k.base, sizeof k.base, base);
-  copyCut(k.ext, kExtLimit[kind] + 1, ext);
+  SAVcopyCut(k.folder, sizeof k.folder, folder);
+  SAVcopyCut(k.base, sizeof k.base, base);
+  SAVcopyCut(k.ext, kExtLimit[kind] + 1, ext);
   std::memset(k.magic, 0, sizeof k.magic);
   std::memcpy(k.magic, magic, strnlen(magic, sizeof k.magic));
   return 1;

@@ -61,6 +61,8 @@ extern uint32_t GblRewrite;
 int SAVwriteGlobal();
 // Reads the file; anything but an intact file of the current global magic leaves every table as it was.
 int SAVreadGlobal();
+// The checks and the copy behind it, over a file image of size bytes.
+int SAVparseGlobal(const uint8_t* data, uint32_t size);
 
 // Readers give 0 outside the ranges; setters ignore them and rewrite the file only on a change.
 int SAVisPageRead(int32_t page);

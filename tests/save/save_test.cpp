@@ -10,6 +10,7 @@
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "platform/files.h"
+#include "save/ifile.h"
 #include "save/save.h"
 #include "script/cell.h"
 #include "script/command.h"
@@ -291,4 +292,72 @@ TEST_F(Save, PathsOfTheThreeKinds) {
   EXPECT_STREQ(path, "g.\x82\xA0");
   command("IFNameSet 3, \"x\", \"y\", \"z\", \"w\"");  // no such kind
   EXPECT_STREQ(SaveKind[SAV_KIND_CUSTOM].base, "mem");
+}
+
+TEST_F(Save, IFileRegistry) {
+  command("IFileSet 4, \"main.vqs\", 3, 1, 2, 3, 4, 5, 6, 7, \"first\", \"second\"");
+  command("IFileSet 9, \"bg01.bmp\", 5, 0, , , , , , , , \"b\"");
+  command("IFileSet 2, \"bgm.ogg\", 3, 2");
+  EXPECT_EQ(IFile[0].id, 5u);
+  EXPECT_STREQ(HISgetIFileName(5), "main.vqs");
+  EXPECT_STREQ(HISgetIFileName(10), "bg01.bmp");
+  EXPECT_EQ(HISgetIFileName(0), nullptr);
+  EXPECT_STREQ(IFile[1].texts[0], "");
+  EXPECT_STREQ(IFile[1].texts[1], "b");
+
+  struct Case {
+    const char* cmd;
+    int32_t count;
+  } counts[] = {
+      {"IFileNum 10, 0", 3},
+      {"IFileNum 10, 0x100, 3", 1},            // first value not 3
+      {"IFileNum 10, 0x1, 3", 2},              // first value 3
+      {"IFileNum 10, 0x20000, 0, 1", 2},       // second value >= 1 (signed)
+      {"IFileNum 10, 0x2000000, 0, 3", 2},     // second value AND 3 not 0
+      {"IFileNum 10, 0x3, 3, 2", 1},           // both tests
+  };
+  for (const Case& c : counts) {
+    RegArea[10] = -1;
+    command(c.cmd);
+    EXPECT_EQ(RegArea[10], c.count) << c.cmd;
+  }
+  command("IFileVal 20, 1, 0x1, 3");  // the second slot with first value 3: bgm.ogg
+  EXPECT_EQ(RegArea[20], 3);
+  EXPECT_EQ(RegArea[21], 2);
+  RegArea[30] = 77;
+  command("IFileVal 30, 2, 0x1, 3");  // no third passing slot
+  EXPECT_EQ(RegArea[30], 77);
+  command("IFileVal 4046, 0");  // registers past the end are skipped
+  EXPECT_EQ(RegArea[4049], 3);
+
+  command("IFileStr 40, 0, 1");
+  char text[64];
+  SCRcopyRegText(40, text, sizeof text);
+  EXPECT_STREQ(text, "second");
+  RegArea[4049] = 5;
+  command("IFileStr 4049, 0, 1");  // "second" needs two registers: none below 4050
+  EXPECT_EQ(RegArea[4049], 5);
+
+  command("IFileReset 4");
+  EXPECT_EQ(HISgetIFileName(5), nullptr);
+  command("IFileSet 6, \"other.vqs\", 8");  // into the freed lowest slot, keeping what it held
+  EXPECT_EQ(IFile[0].id, 7u);
+  EXPECT_EQ(IFile[0].values[0], 8);
+  EXPECT_EQ(IFile[0].values[7], 7);
+  EXPECT_STREQ(IFile[0].texts[1], "second");
+  command("IFileReset -1");
+  command("IFileNum 10, 0");
+  EXPECT_EQ(RegArea[10], 0);
+}
+
+TEST_F(Save, IFileRegistryHoldsAtMost1024) {
+  for (int i = 0; i < SAV_IFILE_SLOTS; ++i) command("IFileSet " + std::to_string(i) + ", \"f.bmp\"");
+  command("IFileSet 5000, \"extra.bmp\", 1");
+  EXPECT_EQ(HISgetIFileName(5001), nullptr);
+  command("IFileNum 10, 0");
+  EXPECT_EQ(RegArea[10], SAV_IFILE_SLOTS);
+  command("IFileSet 1, \"a-name-longer-than-thirty-one-bytes.vqs\"");  // still full
+  command("IFileReset 3");
+  command("IFileSet 1, \"a-name-longer-than-thirty-one-bytes.vqs\"");
+  EXPECT_STREQ(IFile[3].name, "a-name-longer-than-thirty-one-b");
 }

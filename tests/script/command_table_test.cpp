@@ -17,7 +17,7 @@ const std::set<std::string> kPending = {
     "SEKWaitSet", "MWBTSet", "MWBTUpdate", "MovieS", "IFileChk",
     "ISurfSet", "ISurfReset", "IChrSet",
     "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit", "IPageReset",
-    "IFileSet", "IFileNum", "IFileVal", "IFileStr", "IFileReset", "IHistReset", "IHistCntGet", "IHistGet",
+    "IHistReset", "IHistCntGet", "IHistGet",
     "IMsgDisp", "IHistRewind", "IHistChk", "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet",
     "ISkipGet", "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd",
     "MsgBox", "WinMenu", "CfgCtrl", "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset",
