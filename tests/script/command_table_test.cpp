@@ -14,7 +14,7 @@ const std::set<std::string> kPending = {
     "PalFree", "PalGet", "PalSet", "PalSetGroup", "RstExAlloc", "RstExFree", "RstExGet", "RstExSet", "RstExAuto",
     "LTblAlloc", "LTblLoad", "LTblFree", "LTblSet", "LTblSet2", "PDiv16Alloc", "PDiv16Free", "PDiv16Get",
     "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter",
-    "SEKWaitSet", "MWBTSet", "MWBTUpdate", "MovieS", "IFNameSet", "IFileChk", "ISaveGbl", "IGblFlgGet",
+    "MovieS", "IFNameSet", "IFileChk", "ISaveGbl", "IGblFlgGet",
     "IGblFlgSet", "IGblFlgMsk", "IGblValGet", "IGblValSet", "ILoadGbl", "ISurfSet", "ISurfReset", "IChrSet",
     "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit", "IPageReset",
     "IFileSet", "IFileNum", "IFileVal", "IFileStr", "IFileReset", "IHistReset", "IHistCntGet", "IHistGet",
