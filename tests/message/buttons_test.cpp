@@ -229,7 +229,7 @@ TEST_F(ButtonsTest, MoveSoundOncePerArrival) {
   MouseX = 20;
   run("MWBTUpdate 2, -1, -1, -1, -1, 0\r\n");
   EXPECT_TRUE(Probes.empty());
-  SndHook.exists = SNDresourceExists;
+  SndHook.exists = SndHooks{}.exists;
 }
 
 }  // namespace
