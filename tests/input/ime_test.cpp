@@ -1,4 +1,5 @@
-// The input method over the headless platform's text events: policy, composition capture and the filter.
+// The input method over the headless platform's text events: policy, composition capture and the filter, alone
+// and in the whole engine.
 #include "input/ime.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/events.h"
+#include "support/runner.h"
 
 namespace {
 
@@ -150,6 +154,36 @@ TEST_F(ImeTest, NotificationsAskForARedraw) {
   ImeCapture.changed = 0;
   EXPECT_EQ(IMEonNotify(6), 0);
   EXPECT_EQ(ImeCapture.changed, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole engine: start-up forces the method off, so typed text is not delivered; once the policy opens it
+// (the engine's text boxes do that), a composition reaches the capture through the window procedure.
+TEST(ImeRunner, TextReachesTheCaptureOnlyWhenThePolicyOpensTheMethod) {
+  MivoRunOptions o;
+  o.ticks = 8;
+  o.beforeTick = [](int tick) {
+    if (tick == 2 || tick == 6) {
+      PLTEvent e{};
+      e.type = PLT_EV_EDIT;
+      e.a = 2;
+      std::snprintf(e.text, sizeof e.text, "%s", tick == 2 ? "\x82\xa0" : "\x82\xa0\x82\xa2");
+      PLTpushEvent(e);
+    }
+    if (tick == 3) {
+      EXPECT_EQ(ImeCapture.mask, 0u);
+      EXPECT_EQ(ImeCapture.open, 0u);
+      ImePolicy[ImePolicyEnable] = ImePolicy[ImePolicyOpen] = 1;
+    }
+  };
+  const MivoRun run = MivoRunHeadless(MivoTempGame(":Start\nWait 1\nJump \"Start\"\n"), o);
+  EXPECT_EQ(run.ticks, 8);
+  EXPECT_EQ(std::string(ImeCapture.segment[3]), "\x82\xa0\x82\xa2");
+  EXPECT_EQ(ImeCapture.caret, 2);
+  IMEreset();
 }
 
 }  // namespace
