@@ -6,18 +6,10 @@
 
 #include "platform/events.h"
 
-// ---- save: global flags and values (kept in memory until the save module lands), page ring
-int SAVreadGlobal();
-int SAVtestGblFlag(int32_t f);
-void SAVsetGblFlag(int32_t f);
-void SAVclearGblFlag(int32_t f);
-int32_t SAVgetGblValue(int32_t i);
-void SAVsetGblValue(int32_t i, int32_t v);
+// ---- save: page ring
 int SAVmakeThumbnail();
 int32_t SAVpushRing();
 int SAVwriteRingFile();
-void SAVbindCommands();
-void SAVreset();
 
 // ---- built modules
 #include "blit/blit.h"
@@ -33,11 +25,13 @@ void SAVreset();
 #include "input/commands.h"
 #include "input/cursor.h"
 #include "input/devices.h"
+#include "input/ime.h"
 #include "input/state.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/save.h"
 #include "scene/scene.h"
 #include "script/command.h"
 #include "script/fix.h"
@@ -50,12 +44,6 @@ void SAVreset();
 #include "sound/oggstream.h"
 #include "sound/snd.h"
 
-// ---- the input method
-extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
-int IMEattach(void* window);
-int IMEdetach();
-int IMEapplyPolicy();
-int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
 // ---- movies
 extern uint32_t MovieClosingFlag;

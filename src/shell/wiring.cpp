@@ -47,6 +47,7 @@ void APPresetModules() {
   MSGreset();
   DILreset();
   CURreset();
+  IMEreset();
   DSLreset();
   PLTinputReset();
 }
