@@ -6,18 +6,10 @@
 
 #include "platform/events.h"
 
-// ---- save: global flags and values (kept in memory until the save module lands), page ring
-int SAVreadGlobal();
-int SAVtestGblFlag(int32_t f);
-void SAVsetGblFlag(int32_t f);
-void SAVclearGblFlag(int32_t f);
-int32_t SAVgetGblValue(int32_t i);
-void SAVsetGblValue(int32_t i, int32_t v);
+// ---- save: page ring
 int SAVmakeThumbnail();
 int32_t SAVpushRing();
 int SAVwriteRingFile();
-void SAVbindCommands();
-void SAVreset();
 
 // ---- built modules
 #include "blit/blit.h"
@@ -39,6 +31,7 @@ void SAVreset();
 #include "message/font.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/save.h"
 #include "scene/scene.h"
 #include "script/command.h"
 #include "script/fix.h"
