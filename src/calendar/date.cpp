@@ -73,8 +73,11 @@ int PLANnormalizeTime(PlanDate* date) {
 int PLANaddDays(PlanDate* date, int32_t n) {
   int32_t step = n >= 0 ? n % 7 : 7 - static_cast<int32_t>((-static_cast<int64_t>(n)) % 7);
   date->weekday = static_cast<int16_t>((date->weekday + step) % 7);
-  int32_t y = date->year, m = date->month;
-  int32_t d = static_cast<int32_t>(static_cast<int64_t>(date->day) + n);
+  // Whole 400-year cycles (146097 days each) first, so a large step neither overflows nor walks every month.
+  int64_t days = static_cast<int64_t>(date->day) + n;
+  int64_t cycles = days / 146097;
+  int32_t y = static_cast<int32_t>(date->year + 400 * cycles), m = date->month;
+  int32_t d = static_cast<int32_t>(days - cycles * 146097);
   carryDays(&y, &m, &d);
   date->year = static_cast<int16_t>(y);
   date->month = static_cast<int16_t>(m);

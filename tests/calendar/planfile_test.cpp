@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "plan_fixture.h"
+#include "support/fbx_encoder.h"
 
 namespace {
 
@@ -156,6 +157,19 @@ TEST_F(PlanFile, PathSearch) {
   put("Dat/Plain.CPD", line + "noext y");
   EXPECT_EQ(PLANloadFile(&PlanCalendar, "Plain", 0), 1);
   EXPECT_EQ(PlanCalendar.eventCount, 1);
+}
+
+// A packed plan file is found by its FBX extension and read unpacked.
+TEST_F(PlanFile, PackedPlanFile) {
+  std::string text = "0x10 2005 5 3 2 0 0 0 0 0 0 0 Packed \"from FBX\"\r\n";
+  FbxOptions options;
+  options.type = "CPD";
+  std::vector<uint8_t> packed = FbxEncode({text.begin(), text.end()}, options);
+  put("Dat/QB_PlanE.FBX", std::string(packed.begin(), packed.end()));
+  ASSERT_EQ(PLANloadFile(&PlanCalendar, "QB_PlanE.CPD", 0x82000000u), 1);
+  ASSERT_EQ(PlanCalendar.eventCount, 1);
+  EXPECT_EQ(PlanCalendar.events[0].kind, 0x02000010u);
+  EXPECT_STREQ(PlanCalendar.events[0].longText, "from FBX");
 }
 
 TEST_F(PlanFile, AddEventAndFree) {

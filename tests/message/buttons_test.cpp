@@ -84,7 +84,7 @@ class ButtonsTest : public ::testing::Test {
     }
   }
   static int32_t frameOf(int32_t cell) { return CellTable[cell]->srcRect[0] / 10; }
-  SurfFrameRect Frames[10];
+  SurfFrameRect Frames[11] = {};  // the list ends at the zero entry
   int Runs = 0;
 };
 
