@@ -6,6 +6,7 @@
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "save/ifile.h"
+#include "save/pageindex.h"
 #include "save/save.h"
 
 uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
@@ -118,6 +119,7 @@ void SAVreset() {
   std::memset(ChoiceRecords, 0, sizeof ChoiceRecords);
   GblRewrite = 0;
   std::memset(IFile, 0, sizeof IFile);
+  std::memset(&PageIndex, 0, sizeof PageIndex);
   SAVsetKindNames(SAV_KIND_GLOBAL, "", "Mivo_gbl", "dat", "MivoG100");
   SAVsetKindNames(SAV_KIND_SLOT, "Save", "Mivo_s", "dat", "MivoS100");
   SAVsetKindNames(SAV_KIND_CUSTOM, "", "", "", "");

@@ -16,7 +16,7 @@ const std::set<std::string> kPending = {
     "PDiv16Set", "PDiv16Auto", "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter",
     "SEKWaitSet", "MWBTSet", "MWBTUpdate", "MovieS", "IFileChk",
     "ISurfSet", "ISurfReset", "IChrSet",
-    "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageInit", "IPageReset",
+    "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg", "IQSaveCtrl", "IPageReset",
     "IHistReset", "IHistCntGet", "IHistGet",
     "IMsgDisp", "IHistRewind", "IHistChk", "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet",
     "ISkipGet", "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd",
