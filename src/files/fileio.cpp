@@ -201,6 +201,23 @@ void FILreadInto(const char* name, void* buffer, uint32_t capacity, uint32_t* si
 
 void FILfree(void* buffer) { std::free(buffer); }
 
+namespace {
+
+template <class Byte>
+int loadWhole(const char* name, std::vector<Byte>& out) {
+  uint32_t size = 0;
+  uint8_t* data = FILload(name, &size, 0, 0);
+  if (!data) return 0;
+  out.assign(data, data + size);
+  FILfree(data);
+  return 1;
+}
+
+}  // namespace
+
+int FILloadWhole(const char* name, std::vector<uint8_t>& out) { return loadWhole(name, out); }
+int FILloadWhole(const char* name, std::vector<char>& out) { return loadWhole(name, out); }
+
 void FILwrite(const char* name, const void* buffer, uint32_t size) {
   FileError = FIL_ERR_NONE;
   if (!buffer && size) {

@@ -3,6 +3,7 @@
 // '\'-separated, relative to the game folder (ProgramDir). Every operation leaves its outcome in FileError.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -54,6 +55,9 @@ uint8_t* FILload(const char* name, uint32_t* size, uint32_t offset, uint32_t len
 void FILreadInto(const char* name, void* buffer, uint32_t capacity, uint32_t* size, uint32_t offset,
                  uint32_t length);
 void FILfree(void* buffer);
+// FILload of the whole resource into out, replacing what it held; on failure out is left as it was.
+int FILloadWhole(const char* name, std::vector<uint8_t>& out);
+int FILloadWhole(const char* name, std::vector<char>& out);
 // The read behind both, without FBX unpacking: into `into` (capacity bytes), or a new buffer when it is null.
 uint8_t* FILreadResource(const char* name, uint8_t* into, uint32_t capacity, uint32_t* size, uint32_t offset,
                          uint32_t length);

@@ -2,9 +2,9 @@
 // it is used; anything that does not fit rejects the whole file.
 #include "input/curfile.h"
 
-#include <png.h>
-
 #include <cstring>
+
+#include "platform/png.h"
 
 namespace {
 
@@ -23,22 +23,7 @@ struct DirEntry {
 };
 
 bool readPng(const uint8_t* p, size_t n, CurImage* img) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, p, n)) return false;
-  if (png.width < 1 || png.height < 1 || png.width > CUR_MAX_SIDE || png.height > CUR_MAX_SIDE) {
-    png_image_free(&png);
-    return false;
-  }
-  png.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB
-  img->w = static_cast<int32_t>(png.width);
-  img->h = static_cast<int32_t>(png.height);
-  img->argb.assign(static_cast<size_t>(img->w) * img->h, 0);
-  if (!png_image_finish_read(&png, nullptr, img->argb.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return false;
-  }
+  if (!PLTdecodePng(p, n, CUR_MAX_SIDE, &img->argb, &img->w, &img->h)) return false;
   for (uint32_t& px : img->argb)
     if (!(px >> 24)) px = 0;
   return true;

@@ -8,6 +8,7 @@
 
 #include "display/image.h"
 #include "input/state.h"
+#include "message/buttons.h"
 #include "message/draw.h"
 #include "message/font.h"
 #include "message/hooks.h"
@@ -256,6 +257,9 @@ void MSGbindCommands() {
   SCRbind("MsgRect", SCRcomMsgRect);
   SCRbind("MsgFace", SCRcomMsgFace);
   SCRbind("MsgVoice", SCRcomMsgVoice);
+  SCRbind("SEKWaitSet", SCRcomSEKWaitSet);
+  SCRbind("MWBTSet", SCRcomMWBTSet);
+  SCRbind("MWBTUpdate", SCRcomMWBTUpdate);
 }
 
 namespace {
@@ -287,11 +291,13 @@ void MSGinit() {
   DILhook.skipKeys = skipKeys;
   MsgHook.inputWord = inputWord;
   MsgHook.loadSurf = [](uint32_t surf, const char* name) { return DXGLloadSurf(surf, name, 0); };
+  MSGinitVoiceHooks();
 }
 
 void MSGreset() {
   MSGresetSlots();
   MSGresetDraw();
+  MSGresetButtons();
   for (FaceConvRec& r : FaceConvRow) r = {0, 0, 0, 11, 28, 40};
   std::fill(std::begin(FaceModeTable), std::end(FaceModeTable), 0);
   CurPageKind = 0;

@@ -10,8 +10,13 @@
   X(CSurf) X(CSrc) X(CReduct) X(CTone) X(CMove) X(CAlpha) X(CCKey) X(CRedraw) X(CErase) X(CReductXY) X(CSrcA)       \
   X(CToneC) X(CAlphaM) X(CSrcC) X(CSrcAC) X(CClip) X(COvl) X(CCell) X(CCellA) X(CCopy) X(CCopyReg) X(CWrk)          \
   X(CLWrk) X(CAdjMsg) X(Write) X(DispOff) X(ScreenPos) X(ScreenClip) X(MChkChr) X(RedrawWait) X(OvlCtrl)           \
-  X(RedrawAll) X(ForceNoDraw) X(PartsBuilt)
+  X(RedrawAll) X(ForceNoDraw) X(PartsBuilt) X(CExtDraw) X(CExtPrm)                  \
+  X(PalAlloc) X(PalLoad) X(PalGet) X(PalSet) X(PalSetGroup) X(LTblAlloc) X(LTblLoad) X(LTblSet) X(LTblSet2)       \
+  X(PDiv16Alloc) X(PDiv16Get) X(PDiv16Set) X(RstExAlloc) X(RstExGet) X(RstExSet) X(RstExAuto)  \
+  X(AxisMapCtrl) X(PrmMapCtrl)
 
 #define X(name) void SCRcom##name(ScrArgs& a);
 MIVO_SCENE_HANDLERS
 #undef X
+// The shared free of PalFree, LTblFree, PDiv16Free and RstExFree.
+void SCRcomTblFree(ScrArgs& a);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "scene/scene.h"
+#include "scene/extprm.h"
 #include "scene/internal.h"
 #include "script/cache.h"
 #include "script/cell.h"
@@ -137,4 +138,5 @@ void CELreset() {
   ClipTable.count = 1;
   std::memset(SurfNameTable, 0, sizeof SurfNameTable);
   CELresetBuilder();
+  CELresetExtPrm();
 }

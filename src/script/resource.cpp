@@ -10,13 +10,7 @@ int SCRreadResource(const char* name, const char* kind, std::vector<char>& out, 
   char path[FIL_DISK_PATH_MAX];
   int found = FILresolvePath(path, sizeof path, nullptr, name, kind, FIL_RESOLVE_DEFAULT);
   std::snprintf(tried, triedCap, "%s", path);
-  if (!found) return 0;
-  uint32_t size = 0;
-  uint8_t* data = FILload(path, &size, 0, 0);
-  if (!data) return 0;
-  out.assign(data, data + size);
-  FILfree(data);
-  return 1;
+  return found && FILloadWhole(path, out);
 }
 
 ScrFileReader ScrReadFile = SCRreadResource;

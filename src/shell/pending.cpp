@@ -11,13 +11,6 @@ int SAVwriteRingFile() { return 0; }
 // ---- frame composition
 uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
 
-// ---- input
-int32_t ImePolicy[4];
-int IMEattach(void*) { return 1; }
-int IMEdetach() { return 1; }
-int IMEapplyPolicy() { return 1; }
-int IMEfilterMessage(void*, const PLTEvent*, int32_t*) { return 0; }
-
 // ---- movies
 uint32_t MovieClosingFlag = 0;
 int MOVinit() { return 1; }

@@ -25,6 +25,7 @@ int SAVwriteRingFile();
 #include "input/commands.h"
 #include "input/cursor.h"
 #include "input/devices.h"
+#include "input/ime.h"
 #include "input/state.h"
 #include "message/commands.h"
 #include "message/font.h"
@@ -43,12 +44,6 @@ int SAVwriteRingFile();
 #include "sound/oggstream.h"
 #include "sound/snd.h"
 
-// ---- the input method
-extern int32_t ImePolicy[4];  // enable, open, system interface, maximum composition length
-int IMEattach(void* window);
-int IMEdetach();
-int IMEapplyPolicy();
-int IMEfilterMessage(void* window, const PLTEvent* e, int32_t* result);  // 1 when it handled the event
 
 // ---- movies
 extern uint32_t MovieClosingFlag;

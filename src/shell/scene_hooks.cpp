@@ -1,9 +1,10 @@
 // Connects the scene and the composition to the modules above them: the message window's cursor words,
-// the mouse cursor and picture names.
+// the mouse cursor, picture names and the effect parameters of the cells.
 #include "files/resolve.h"
 #include "input/cursor.h"
 #include "input/state.h"
 #include "message/textslot.h"
+#include "scene/extprm.h"
 #include "scene/scene.h"
 #include "shell/compose.h"
 
@@ -47,4 +48,5 @@ void APPwireScene() {
   CELHook.resolveGraph = resolveGraph;
   APPComposeHook.pageCursor = pageCursor;
   APPComposeHook.mouseCursor = mouseCursor;
+  APPComposeHook.effectParams = CELextParams;
 }

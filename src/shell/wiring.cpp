@@ -1,7 +1,5 @@
 #include "shell/wiring.h"
 
-#include <vector>
-
 #include "blit/effects.h"
 #include "message/hooks.h"
 #include "platform/input.h"
@@ -11,35 +9,19 @@
 #include "shell/frame.h"
 #include "shell/pending.h"
 
-namespace {
-
-int LoadInto(const char* name, std::vector<uint8_t>* out) {
-  uint32_t n = 0;
-  uint8_t* data = FILload(name, &n, 0, 0);
-  if (!data) return 0;
-  out->assign(data, data + n);
-  FILfree(data);
-  return 1;
-}
-
-}  // namespace
-
 void APPwireModules() {
   ScrReadFile = SCRreadResource;  // scripts and data files come through the file layer
   ScrHook.resetFrameClock = APPresetFrameClock;
   ScrHook.setCaption = [](const char* title) {
     if (MainWindow) PLTwindowSetTitle(title);
   };
-  ScrHook.mouseX = [] { return DILstate.mouseX; };
-  ScrHook.mouseY = [] { return DILstate.mouseY; };
-  ScrHook.padAll = [] { return DILstate.held; };
   OggHostInfo.window = MainWindow;
   OggHostInfo.title = APPdefaultTitle;
   OggHostInfo.baseFolder = ProgramDir;
   OggHostInfo.altFolder = FILsecondaryRoot();
   OggHost.setHost = [](void*, const char* caption) { APPinfoSetString(0, caption); };
   OggHost.exists = FILresourceExists;
-  OggHost.load = [](const char* name, std::vector<uint8_t>& out) { return LoadInto(name, &out); };
+  OggHost.load = FILloadWhole;
   SndHook.mainWindow = [] { return MainWindow; };  // SndInit opens the sound device on it again
   SndHook.movieInit = MOVinit;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
@@ -65,6 +47,7 @@ void APPresetModules() {
   MSGreset();
   DILreset();
   CURreset();
+  IMEreset();
   DSLreset();
   PLTinputReset();
 }

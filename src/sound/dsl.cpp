@@ -5,13 +5,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "files/fileio.h"
 #include "shell/report.h"
 #include "sound/names.h"
-#include "sound/resource.h"
 
 SoundSlot DSLSlotTable[DSL_SLOTS];
 DslWaveFormat DSLPrimaryFormat;
-DslLoader DSLload = SNDloadResource;
+DslLoader DSLload = FILloadWhole;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound/resource.h"
+#include "files/fileio.h"
 #include "sound/sink.h"
 #include "sound/sync.h"
 
@@ -57,8 +57,8 @@ class OggStreamBase {
 // Host services the streams reach (the file layer by default; tests replace them).
 struct OggHostHooks {
   void (*setHost)(void* window, const char* caption) = nullptr;
-  int (*exists)(const char* name) = SNDresourceExists;
-  int (*load)(const char* name, std::vector<uint8_t>& out) = SNDloadResource;
+  int (*exists)(const char* name) = FILresourceExists;
+  int (*load)(const char* name, std::vector<uint8_t>& out) = FILloadWhole;
 };
 extern OggHostHooks OggHost;
 

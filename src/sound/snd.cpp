@@ -120,6 +120,23 @@ void pageBgmLookup(int32_t f, const PcmArgRecord& rec, bool whole) {
   PageBgmRecord.right = rec.right;
 }
 
+// The WAV tier of both cascades: the slot's buffer as it stands (replay) or loaded anew, then played
+// unless the command only loads. false sends the cascade on to the next format.
+bool wavTier(int32_t ch, const char* work, int32_t m, const PcmArgRecord& rec, bool replay, bool play) {
+  bool ok;
+  if (replay) {
+    ok = DSLSlotTable[ch].buffer >= 0;
+  } else {
+    freeForLoad(ch);
+    ok = DSLloadTable(ch, work);
+  }
+  if (ok && play) {
+    applyWav(ch, m, rec.left, rec.right);
+    ok = DSLplay(ch, playFlags(rec.loop));
+  }
+  return ok;
+}
+
 // The PCM cascade shared by play, load and replay.
 enum class Pcm { Play, Load, Replay };
 
@@ -145,18 +162,7 @@ int32_t pcmCascade(Pcm kind, const char* name, int32_t ch, const PcmArgRecord& r
   }
   if (f == SND_FMT_WAV && level >= 3) {
     SNDpcmStop(ch);
-    bool ok;
-    if (kind == Pcm::Replay) {
-      ok = DSLSlotTable[ch].buffer >= 0;
-    } else {
-      freeForLoad(ch);
-      ok = DSLloadTable(ch, work);
-    }
-    if (ok && kind != Pcm::Load) {
-      applyWav(ch, m, rec.left, rec.right);
-      ok = DSLplay(ch, playFlags(rec.loop));
-    }
-    if (ok) goto record;
+    if (wavTier(ch, work, m, rec, kind == Pcm::Replay, kind != Pcm::Load)) goto record;
     withExt(work, work, "MID");
     f = SND_FMT_MID;
   }
@@ -205,16 +211,10 @@ int32_t bgmCascade(Bgm kind, const char* name, int32_t ch, const PcmArgRecord& r
   if (f == SND_FMT_OGG && level >= 4) {
     if (keep && sameBgm(f, work)) goto record;
     SNDbgmStop(ch);
-    bool ok;
-    if (kind == Bgm::Replay) {
+    bool ok = kind == Bgm::Replay || OGGopen(ch, work);  // replay goes straight to OGGplay
+    if (ok && kind != Bgm::Load)
       ok = OGGplay(ch, work, rec.loop, rec.loopEnd, pct(SoundMasterVolume[m], rec.left),
                    pct(SoundMasterVolume[m + 1], rec.right));
-    } else {
-      ok = OGGopen(ch, work);
-      if (ok && kind == Bgm::Play)
-        ok = OGGplay(ch, work, rec.loop, rec.loopEnd, pct(SoundMasterVolume[m], rec.left),
-                     pct(SoundMasterVolume[m + 1], rec.right));
-    }
     if (ok) goto record;
     withExt(work, work, "WAV");
     f = SND_FMT_WAV;
@@ -222,18 +222,7 @@ int32_t bgmCascade(Bgm kind, const char* name, int32_t ch, const PcmArgRecord& r
   if (f == SND_FMT_WAV && level >= 3) {
     if (keep && sameBgm(f, work)) goto record;
     SNDbgmStop(ch);
-    bool ok;
-    if (kind == Bgm::Replay) {
-      ok = DSLSlotTable[ch].buffer >= 0;
-    } else {
-      freeForLoad(ch);
-      ok = DSLloadTable(ch, work);
-    }
-    if (ok && kind != Bgm::Load) {
-      applyWav(ch, m, rec.left, rec.right);
-      ok = DSLplay(ch, playFlags(rec.loop));
-    }
-    if (ok) goto record;
+    if (wavTier(ch, work, m, rec, kind == Bgm::Replay, kind != Bgm::Load)) goto record;
     withExt(work, work, "MID");
     f = SND_FMT_MID;
   }

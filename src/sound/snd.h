@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/resource.h"
+#include "files/fileio.h"
 
 enum : int32_t { SND_FMT_NONE = 0, SND_FMT_DA = 1, SND_FMT_MID = 2, SND_FMT_WAV = 3, SND_FMT_OGG = 4 };
 enum : int32_t { SND_LEVEL_VOICE = 0, SND_LEVEL_SE = 1, SND_LEVEL_BGM = 2 };
@@ -61,7 +61,7 @@ extern VoiceCharRec VoiceCharTable[128];
 
 // What the sound layer reaches outside itself, set at start-up. Null: nothing found / none.
 struct SndHooks {
-  int (*exists)(const char* name) = SNDresourceExists;  // resource lookup: packs, then the loose file
+  int (*exists)(const char* name) = FILresourceExists;  // resource lookup: packs, then the loose file
   void* (*mainWindow)() = nullptr;
   void (*movieReset)() = nullptr;
   int (*movieInit)() = nullptr;

@@ -140,6 +140,7 @@ TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_RUNTIME_DIR", game.c_str(), 1);  // its own single-instance lock: a game may be running
     if (FILE* log = std::freopen((game + "/mivo.log").c_str(), "w", stderr)) (void)log;
     execl(mivo.c_str(), mivo.c_str(), game.c_str(), nullptr);
     _exit(127);

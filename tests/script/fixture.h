@@ -2,9 +2,7 @@
 // In-memory scripts and a frame stepper for the interpreter tests.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -13,17 +11,18 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "support/script_files.h"
 
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files().clear();
+    MivoScriptFilesClear();
     PLTuseHeadless(1);
     PLTheadlessReset();
     boxMark_ = 0;
     SCRreset();
     ScrHook = ScrHooks{};
-    ScrReadFile = readMemory;
+    ScrReadFile = MivoScriptFileRead;
     SCRunbindAll();
     SCRbindCommands();
   }
@@ -41,24 +40,7 @@ class ScriptTest : public ::testing::Test {
   }
   size_t boxMark_ = 0;
 
-  static std::map<std::string, std::string>& files() {
-    static std::map<std::string, std::string> f;
-    return f;
-  }
-  static std::string fold(std::string s) {
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return s;
-  }
-  static void addFile(const std::string& name, const std::string& text) { files()[fold(name)] = text; }
-
-  static int readMemory(const char* name, const char*, std::vector<char>& out, char* tried, size_t cap) {
-    std::snprintf(tried, cap, "%s", name);
-    auto it = files().find(fold(name));
-    if (it == files().end()) return 0;
-    out.assign(it->second.begin(), it->second.end());
-    return 1;
-  }
+  static void addFile(const std::string& name, const std::string& text) { MivoScriptFileAdd(name, text); }
 
   // Boots "system.vqs" with the given text; the main task starts after its first label.
   bool boot(const std::string& text) {

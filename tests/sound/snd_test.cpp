@@ -5,7 +5,6 @@
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
-#include "sound/resource.h"
 #include "sound/snd.h"
 #include "support/wav_writer.h"
 
@@ -271,7 +270,7 @@ TEST_F(SndTest, LoadsThroughTheFileLayerByDefault) {
   FILsetProgramDir(dir.c_str());
   SndHook = SndHooks{};
   OggHost = OggHostHooks{};
-  DSLload = SNDloadResource;
+  DSLload = FILloadWhole;
   EXPECT_EQ(SNDpcmPlay("SEok", 3, -1, -1, 100, 100), 3);
   EXPECT_STREQ(PcmChannels[3].name, "Sound\\SEok.WAV");
   EXPECT_TRUE(playing(3));
@@ -286,7 +285,7 @@ TEST_F(SndTest, TheDemoSoundsPlay) {
   FILsetProgramDir(MIVO_SOURCE_DIR "/demo");
   SndHook = SndHooks{};
   OggHost = OggHostHooks{};
-  DSLload = SNDloadResource;
+  DSLload = FILloadWhole;
   EXPECT_EQ(SNDbgmPlay("bgm01", 0, 0, -1, 80, 80), 4);
   EXPECT_TRUE(OGGisStreaming(0));
   for (const char* se : {"SEclick", "SEok", "SEcancel", "SEcmove", "voice01"})

@@ -1,0 +1,11 @@
+#pragma once
+// In-memory scripts and data files behind the interpreter's reader hook (ScrReadFile). Names match
+// case-blind over ASCII letters, as the game folder's do.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+void MivoScriptFilesClear();
+void MivoScriptFileAdd(const std::string& name, const std::string& text);
+// A ScrFileReader over the files added: tried gets the name as asked; a miss fails and leaves out as it was.
+int MivoScriptFileRead(const char* name, const char* kind, std::vector<char>& out, char* tried, size_t cap);
