@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "save/ifile.h"
+#include "save/pageindex.h"
 #include "save/save.h"
 #include "script/command.h"
 #include "script/interp.h"
@@ -162,6 +163,11 @@ void SCRcomIFileStr(ScrArgs& a) {
   if (reg + units <= SCR_REG_COUNT) SCRputRegText(reg, units, e->texts[k], len);
 }
 
+void SCRcomIPageInit(ScrArgs&) {
+  if (SCRinReplay()) return;
+  HISbuildPageIndex();
+}
+
 }  // namespace
 
 void SAVbindCommands() {
@@ -178,4 +184,5 @@ void SAVbindCommands() {
   SCRbind("IFileNum", SCRcomIFileNum);
   SCRbind("IFileVal", SCRcomIFileVal);
   SCRbind("IFileStr", SCRcomIFileStr);
+  SCRbind("IPageInit", SCRcomIPageInit);
 }

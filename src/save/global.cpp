@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -6,6 +7,7 @@
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "save/ifile.h"
+#include "save/pageindex.h"
 #include "save/save.h"
 
 uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
@@ -79,10 +81,32 @@ int SAVparseGlobal(const uint8_t* data, uint32_t size) {
   return 1;
 }
 
+namespace {
+
+// The copy under the secondary root, where writes go when the game folder refuses them: it is the newer.
+bool readSecondary(const char* name, GlobalDataFile* img, uint32_t* size) {
+  const char* root = FILsecondaryRoot();
+  char path[FIL_DISK_PATH_MAX];
+  if (!*root || std::snprintf(path, sizeof path, "%s/%s", root, name) >= int(sizeof path) || !FILexists(path))
+    return false;
+  PLTFile* f = FILopenRead(path);
+  if (!f) return false;
+  const int64_t n = PLTfileSize(f);
+  const bool ok = n == int64_t{sizeof *img} && PLTread(f, img, sizeof *img) == n;
+  PLTclose(f);
+  *size = ok ? sizeof *img : 0;
+  return true;
+}
+
+}  // namespace
+
 int SAVreadGlobal() {
   char path[SAV_PATH_CAP];
   SAVmakePath(path, nullptr, -1);
   uint32_t size = 0;
+  std::unique_ptr<GlobalDataFile> img(new (std::nothrow) GlobalDataFile{});
+  if (img && readSecondary(path, img.get(), &size))
+    return SAVparseGlobal(reinterpret_cast<const uint8_t*>(img.get()), size);
   uint8_t* data = FILload(path, &size, 0, 0);
   const int ok = SAVparseGlobal(data, size);
   FILfree(data);
@@ -118,6 +142,7 @@ void SAVreset() {
   std::memset(ChoiceRecords, 0, sizeof ChoiceRecords);
   GblRewrite = 0;
   std::memset(IFile, 0, sizeof IFile);
+  std::memset(&PageIndex, 0, sizeof PageIndex);
   SAVsetKindNames(SAV_KIND_GLOBAL, "", "Mivo_gbl", "dat", "MivoG100");
   SAVsetKindNames(SAV_KIND_SLOT, "Save", "Mivo_s", "dat", "MivoS100");
   SAVsetKindNames(SAV_KIND_CUSTOM, "", "", "", "");

@@ -361,3 +361,21 @@ TEST_F(Save, IFileRegistryHoldsAtMost1024) {
   command("IFileSet 1, \"a-name-longer-than-thirty-one-bytes.vqs\"");
   EXPECT_STREQ(IFile[3].name, "a-name-longer-than-thirty-one-b");
 }
+
+TEST_F(Save, TheSecondaryRootCopyIsReadFirst) {
+  savedImage();  // the game folder's copy: flag 5 set
+  const fs::path second = game / "second";
+  FILsetSecondaryRoot(second.c_str());
+  SAVclearGblFlag(5);
+  PLTsetWriteFault(PLT_FAULT_DENIED);  // the game folder refuses the new file
+  SAVsetGblFlag(6);
+  PLTsetWriteFault(PLT_FAULT_NONE);
+  ASSERT_TRUE(fs::exists(second / "Mivo_gbl.dat"));
+  SAVreset();
+  ASSERT_EQ(SAVreadGlobal(), 1);
+  EXPECT_EQ(SAVtestGblFlag(5), 0);
+  EXPECT_EQ(SAVtestGblFlag(6), 1);
+  fs::resize_file(second / "Mivo_gbl.dat", 100);  // a damaged newer copy is refused, not passed over
+  SAVreset();
+  EXPECT_EQ(SAVreadGlobal(), 0);
+}
