@@ -37,6 +37,13 @@ struct View {
   uint8_t* At(int64_t x, int64_t y) const { return p + y * pitch + x * bpp; }
   DXGLRect Bounds() const { return {0, 0, w, h}; }
 };
+// The views of a locked source and destination.
+inline View SrcView(const Locked& lk, int bpp) {
+  return {lk.sp, lk.src->width, lk.src->height, lk.src->pitch, bpp, lk.src};
+}
+inline View DstView(const Locked& lk, int bpp) {
+  return {lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, bpp, lk.dst};
+}
 inline View LockView(SurfId id, int bpp) {
   View v;
   DXGLSurf* s = DXGLgetSurf(id);

@@ -62,8 +62,8 @@ int32_t AlphaMap(MIVO_FX_ARGS) {
   if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const View m = LockView(SurfId(prm0), F::Bpp);
   const int32_t D0 = dstFactors ? dstFactors[0] : 255;
   const int32_t k = CellStrength(srcFactors, dstFactors), e = D0 ^ 255;
@@ -126,8 +126,8 @@ int32_t Wave(MIVO_FX_ARGS) {
   const auto P = [prm](int i) { return prm[i - 1]; };
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const DXGLRect& sr = *srcRect;
   const DXGLRect limit = srcClip ? *srcClip : sr;
   const DXGLRect c = ClipTo(d, dstClip);

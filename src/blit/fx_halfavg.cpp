@@ -38,8 +38,8 @@ int32_t HalfAvg(MIVO_FX_ARGS) {
   if ((srcClip && !DXGLclipRect(&D, &S, srcClip)) || (dstClip && !DXGLclipRect(&S, &D, dstClip))) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const DXGLRect c = ClipTo(d, &D);
   constexpr int ch = Channels(F::Bpp, F::Lane);
   for (int64_t y = c.top; y < c.bottom; ++y)
@@ -85,8 +85,8 @@ int32_t Scatter(MIVO_FX_ARGS) {
   if (srcClip && !DXGLclipRect(&D, &S, srcClip)) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const View a = LockView(SurfId(prm0), F::Bpp);
   if (!a.p) return 1;
   // Only source pixels that both the source and the auxiliary surface hold.
@@ -134,8 +134,8 @@ int32_t PalMap(MIVO_FX_ARGS) {
   if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const Four hs = Halved(srcFactors), hd = Halved(dstFactors), A = Adds(add);
   const int shift = P(4) & 31;  // the processor's own shift count
   for (int32_t j = 0; j < sr.bottom - sr.top; ++j)

@@ -90,8 +90,8 @@ int32_t Raster(MIVO_FX_ARGS) {
   const PrmTblSlotRec* t = TBLget(P(1));
   Locked lk;
   if (!t || !Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   Painter<F, masked> paint;
   const uint32_t keyMask = F::Bpp == 4 && F::Lane ? 0xFFFFFFFFu : 0x00FFFFFFu;
   if (!MakePainter(paint, s, SurfId(prm0), srcFactors, dstFactors, add, key, keyMask)) return 1;
@@ -170,8 +170,8 @@ int32_t Mesh(MIVO_FX_ARGS) {
     return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   Painter<F, masked> paint;
   if (!MakePainter(paint, s, SurfId(prm0), srcFactors, dstFactors, add, key, 0x00FFFFFFu)) return 1;
   const auto point = [&](int64_t i, int64_t j) {

@@ -24,8 +24,8 @@ int32_t Plane(MIVO_FX_ARGS) {
   if (Zx == 0 || Zy == 0 || Fo == 0 || sw <= 0 || sh <= 0) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const int64_t W = d.w, B = F::Bpp;
   const int64_t Rx = Wrap32((int64_t{1} << 32) / Zx), Ry = Wrap32((int64_t{1} << 32) / Zy);
   int64_t X0 = P(1), Y0 = P(2);

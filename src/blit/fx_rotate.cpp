@@ -56,8 +56,8 @@ int32_t Rotate(MIVO_FX_ARGS) {
   if (W >= kRotateLimit || H >= kRotateLimit || sw >= kRotateLimit || sh >= kRotateLimit) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const int64_t c = FIXcos(prm[0]), sn = FIXsin(prm[0]);
   const int64_t px = P(2) * W / sw, py = P(3) * H / sh;
   const int64_t sl = srcRect->left, st = srcRect->top, sr = srcRect->right, sb = srcRect->bottom;
@@ -175,8 +175,8 @@ int32_t CoordMap(MIVO_FX_ARGS) {
   if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   const int64_t sw = int64_t{sr.right} - sr.left, sh = int64_t{sr.bottom} - sr.top;
   const uint32_t keyMask = F::Bpp == 4 && !F::Lane ? 0x00FFFFFFu : 0xFFFFFFFFu;
   const Blend<F> blend(srcFactors, dstFactors, add, key, keyMask, false);

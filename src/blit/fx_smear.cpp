@@ -106,7 +106,7 @@ int32_t RuleMask(MIVO_FX_ARGS) {
   if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
   Locked lk;
   if (!Lock(dst, src, 4, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, 4, lk.src};
+  const View s = SrcView(lk, 4);
   const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, 4, lk.dst};
   const View rule = LockView(SurfId(prm0), 4);
   if (!rule.p) return 1;
@@ -134,8 +134,8 @@ int32_t Smear(MIVO_FX_ARGS) {
   const auto P = [prm](int i) { return prm[i - 1]; };
   Locked lk;
   if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s{lk.sp, lk.src->width, lk.src->height, lk.src->pitch, F::Bpp, lk.src};
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, F::Bpp, lk.dst};
+  const View s = SrcView(lk, F::Bpp);
+  const View d = DstView(lk, F::Bpp);
   // The filter runs over the part of the row that the source surface holds.
   DXGLRect S = *srcRect;
   DXGLRect D{dstRect->left, dstRect->top, Wrap32(int64_t{dstRect->left} + S.right - S.left),
