@@ -107,7 +107,7 @@ int32_t RuleMask(MIVO_FX_ARGS) {
   Locked lk;
   if (!Lock(dst, src, 4, lk)) return 1;
   const View s = SrcView(lk, 4);
-  const View d{lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, 4, lk.dst};
+  const View d = DstView(lk, 4);
   const View rule = LockView(SurfId(prm0), 4);
   if (!rule.p) return 1;
   const DXGLRect rb = rule.Bounds();
