@@ -47,6 +47,30 @@ TEST(PlatformSurface, OverlappingCopiesActAsMemmove) {
   }
 }
 
+TEST(PlatformSurface, KeyedCopyBetweenSurfacesKeepsTheDestinationUnderKeyedPixels) {
+  const uint32_t key = 0x00FF00FFu;
+  for (int w = 1; w <= 9; ++w) {  // the four-pixel steps and every tail length
+    PLTSurface* src = PLTsurfCreate(w, 3, 4);
+    PLTSurface* dst = PLTsurfCreate(w + 2, 3, 4);
+    Fill(src);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w + 2; ++x) {
+        const uint32_t v = 0xABCD0000u + uint32_t(y * 16 + x);
+        std::memcpy(dst->pixels + y * dst->pitch + x * 4, &v, 4);
+      }
+    std::vector<uint32_t> want = Grid(dst);
+    const std::vector<uint32_t> from = Grid(src);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x)
+        if (from[y * w + x] != key) want[y * (w + 2) + x + 1] = from[y * w + x];
+    const PLTRect all{0, 0, w, 3};
+    ASSERT_EQ(PLTsurfCopy(dst, 1, 0, src, &all, key), 1);
+    EXPECT_EQ(Grid(dst), want) << "width " << w;
+    PLTsurfRelease(src);
+    PLTsurfRelease(dst);
+  }
+}
+
 TEST(PlatformSurface, PitchIsRoundedAndBuffersAreAligned) {
   for (int w : {1, 3, 4, 5, 17}) {
     PLTSurface* s = PLTsurfCreate(w, 2, 3);

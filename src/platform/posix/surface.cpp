@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int64_t kMaxBytes = int64_t{1} << 31;
@@ -30,12 +34,34 @@ uint32_t LoadPixel(const uint8_t* p, int bpp) {
 
 constexpr uint32_t PixelMask(int bpp) { return bpp >= 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1; }
 
+// Keyed 32-bit pixels four at a time, for a row whose source and destination do not overlap (where they
+// do, the pixel order matters and the plain loop runs). Returns the pixels done.
+int64_t KeyRow4Wide(uint8_t* d, const uint8_t* s, int64_t n, uint32_t k) {
+#if defined(__SSE2__)
+  if (!(d + n * 4 <= s || s + n * 4 <= d)) return 0;
+  const __m128i key = _mm_set1_epi32(static_cast<int>(k));
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+    const __m128i keep = _mm_cmpeq_epi32(v, key);
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
+  }
+  return i;
+#else
+  (void)d, (void)s, (void)n, (void)k;
+  return 0;
+#endif
+}
+
 template <int Bpp>
 void KeyRows(uint8_t* d, int64_t dStep, const uint8_t* s, int64_t sStep, int32_t rows, int64_t n, uint32_t key,
              bool backwards) {
   const uint32_t k = key & PixelMask(Bpp);
   for (int32_t j = 0; j < rows; ++j, s += sStep, d += dStep) {
-    for (int64_t i = 0; i < n; ++i) {
+    const int64_t wide = Bpp == 4 && !backwards ? KeyRow4Wide(d, s, n, k) : 0;
+    for (int64_t i = wide; i < n; ++i) {
       const int64_t o = (backwards ? n - 1 - i : i) * Bpp;
       const uint32_t v = LoadPixel(s + o, Bpp);
       if (v != k) std::memcpy(d + o, &v, Bpp);
