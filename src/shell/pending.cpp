@@ -1,15 +1,10 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
-#include <cstring>
-
 // ---- save: the page ring
 int SAVmakeThumbnail() { return 0; }
 int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
-
-// ---- frame composition
-uint32_t TickFrameCount = 0, RedrawDone = 0;  // the game tick's frame values, until the frame clock lands
 
 // ---- movies
 uint32_t MovieClosingFlag = 0;
