@@ -7,10 +7,11 @@
 #include "blit/blit.h"
 #include "display/display.h"
 #include "display/surface.h"
+#include "pixels.h"
 
 namespace {
 
-struct BlitTest : ::testing::Test {
+struct BlitTest : ::testing::Test, SurfacePixels {
   void SetUp() override {
     DXGLreset();
     BLTreset();
@@ -18,22 +19,6 @@ struct BlitTest : ::testing::Test {
   void TearDown() override {
     DXGLreset();
     BLTreset();
-  }
-  // A surface of the given pixel size.
-  static void Make(SurfId id, int32_t w, int32_t h, uint32_t bits) {
-    DXGLDisplayFormat.bits = bits;
-    ASSERT_EQ(DXGLcreateSurf(id, w, h, 0), 1);
-    DXGLDisplayFormat.bits = 32;
-  }
-  static uint32_t Get(SurfId id, int32_t x, int32_t y) {
-    const DXGLSurf* s = DXGLgetSurf(id);
-    uint32_t v = 0;
-    std::memcpy(&v, DXGLlockSurf(id, 1) + y * s->pitch + x * s->bytesPerPixel, s->bytesPerPixel);
-    return v;
-  }
-  static void Put(SurfId id, int32_t x, int32_t y, uint32_t v) {
-    const DXGLSurf* s = DXGLgetSurf(id);
-    std::memcpy(DXGLlockSurf(id, 1) + y * s->pitch + x * s->bytesPerPixel, &v, s->bytesPerPixel);
   }
   static int32_t Call(uint32_t slot, SurfId dst, DXGLRect dr, SurfId src, DXGLRect sr, const int32_t* S,
                       const int32_t* D, const int32_t* A, uint32_t key = 0xFFFFFFFF, const DXGLRect* clip = nullptr) {

@@ -10,9 +10,10 @@
 #include "blit/prmtbl.h"
 #include "display/display.h"
 #include "display/surface.h"
+#include "pixels.h"
 #include "script/cell.h"
 
-struct FxTest : ::testing::Test {
+struct FxTest : ::testing::Test, SurfacePixels {
   Cell cell{};
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
@@ -20,21 +21,6 @@ struct FxTest : ::testing::Test {
     DXGLreset();
     BLTreset();
     TBLreset();
-  }
-  static void Make(SurfId id, int32_t w, int32_t h, uint32_t bits = 32) {
-    DXGLDisplayFormat.bits = bits;
-    ASSERT_EQ(DXGLcreateSurf(id, w, h, 0), 1);
-    DXGLDisplayFormat.bits = 32;
-  }
-  static uint32_t Get(SurfId id, int32_t x, int32_t y) {
-    const DXGLSurf* s = DXGLgetSurf(id);
-    uint32_t v = 0;
-    std::memcpy(&v, DXGLlockSurf(id, 1) + y * s->pitch + x * s->bytesPerPixel, s->bytesPerPixel);
-    return v;
-  }
-  static void Put(SurfId id, int32_t x, int32_t y, uint32_t v) {
-    const DXGLSurf* s = DXGLgetSurf(id);
-    std::memcpy(DXGLlockSurf(id, 1) + y * s->pitch + x * s->bytesPerPixel, &v, s->bytesPerPixel);
   }
   static void Fill(SurfId id, uint32_t v) {
     const DXGLSurf* s = DXGLgetSurf(id);
