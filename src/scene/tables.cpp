@@ -86,6 +86,18 @@ int16_t* rasterLine(int32_t n, int32_t line) {
   const PrmTblSlotRec* s = TBLget(n, (uint64_t(line) + 1) * RST_ENTRY);
   return s ? reinterpret_cast<int16_t*>(s->data + size_t(line) * RST_ENTRY) : nullptr;
 }
+
+// slot, file name, result register: loads the file into the slot and stores the entry count.
+void loadTable(ScrArgs& a, uint8_t* (*load)(int32_t n, const char* name, int32_t* count)) {
+  const int32_t n = a.calc(-1);
+  char name[NAME_CAP];
+  a.str(name, sizeof name);
+  const int32_t var = a.calc(-1);
+  int32_t count = 0;
+  load(n, name, &count);
+  SCRsetReg(var, count);
+}
+
 }  // namespace
 
 void TBLparseLTbl(const char* text, size_t size, int32_t* out, size_t maxEntries, size_t* entries) {
@@ -172,15 +184,7 @@ void SCRcomPalAlloc(ScrArgs& a) {
   if (blockSize(count, 4, 0, &size)) TBLalloc(n, size);
 }
 
-void SCRcomPalLoad(ScrArgs& a) {
-  const int32_t n = a.calc(-1);
-  char name[NAME_CAP];
-  a.str(name, sizeof name);
-  const int32_t var = a.calc(-1);
-  int32_t count = 0;
-  TBLloadPal(n, name, &count);
-  SCRsetReg(var, count);
-}
+void SCRcomPalLoad(ScrArgs& a) { loadTable(a, TBLloadPal); }
 
 void SCRcomPalGet(ScrArgs& a) {
   const int32_t n = a.calc(-1), start = a.calc(0), count = a.calc(0), var = a.calc(-1);
@@ -218,15 +222,7 @@ void SCRcomLTblAlloc(ScrArgs& a) {
   if (blockSize(count, LTBL_VALUES * 4, 0, &size)) TBLalloc(n, size);
 }
 
-void SCRcomLTblLoad(ScrArgs& a) {
-  const int32_t n = a.calc(-1);
-  char name[NAME_CAP];
-  a.str(name, sizeof name);
-  const int32_t var = a.calc(-1);
-  int32_t count = 0;
-  TBLloadLTbl(n, name, &count);
-  SCRsetReg(var, count);
-}
+void SCRcomLTblLoad(ScrArgs& a) { loadTable(a, TBLloadLTbl); }
 
 void SCRcomLTblSet(ScrArgs& a) {
   const int32_t n = a.calc(-1), index = a.calc(0), var = a.calc(-1);
