@@ -218,16 +218,22 @@ int loadWhole(const char* name, std::vector<Byte>& out) {
 int FILloadWhole(const char* name, std::vector<uint8_t>& out) { return loadWhole(name, out); }
 int FILloadWhole(const char* name, std::vector<char>& out) { return loadWhole(name, out); }
 
-void FILwrite(const char* name, const void* buffer, uint32_t size) {
+void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolders) {
   FileError = FIL_ERR_NONE;
   if (!buffer && size) {
     FileError = FIL_ERR_WRITE;
     return;
   }
-  int r = PLTwriteFile(ProgramDir, name, buffer, size, 0);
+  int r = PLTwriteFile(ProgramDir, name, buffer, size, makeFolders);
   if (r == PLT_WRITE_DENIED && SecondaryRoot[0]) r = PLTwriteFile(SecondaryRoot, name, buffer, size, 1);
   if (r == PLT_WRITE_CREATE || r == PLT_WRITE_DENIED) FileError = FIL_ERR_CREATE;
   if (r == PLT_WRITE_IO) FileError = FIL_ERR_WRITE;
+}
+
+int FILremove(const char* name) {
+  const int game = PLTremoveFile(ProgramDir, name);
+  const int secondary = SecondaryRoot[0] && PLTremoveFile(SecondaryRoot, name);
+  return game || secondary;
 }
 
 PLTFile* FILopenRead(const char* path) {

@@ -62,8 +62,11 @@ int FILloadWhole(const char* name, std::vector<char>& out);
 uint8_t* FILreadResource(const char* name, uint8_t* into, uint32_t capacity, uint32_t* size, uint32_t offset,
                          uint32_t length);
 
-// Replaces the file whole, crash-safe: the old file stays as it was unless the new one is complete.
-void FILwrite(const char* name, const void* buffer, uint32_t size);
+// Replaces the file whole, crash-safe: the old file stays as it was unless the new one is complete. With
+// makeFolders the folders of the name are created when missing.
+void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolders = 0);
+// Deletes a written file under the game folder and under the secondary root; 1 when one was deleted.
+int FILremove(const char* name);
 
 // A plain disk file (no packs): a name relative to the game folder, or a path that starts with the game
 // folder or the secondary root. FILopenRead sets error 16 when it fails; FILexists sets nothing.

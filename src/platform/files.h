@@ -34,6 +34,8 @@ enum : int {
 // Writes the file whole through a temporary file in the same folder, flushed and renamed over the old one.
 // With makeDirs the root and the name's folders are created when missing.
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs);
+// Deletes the file under root; 1 when it existed and is gone.
+int PLTremoveFile(const char* root, const char* name);
 
 // Forgets every cached folder listing.
 void PLTforgetListings();

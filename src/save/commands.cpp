@@ -4,6 +4,7 @@
 #include "save/ifile.h"
 #include "save/pageindex.h"
 #include "save/save.h"
+#include "save/slots.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -185,4 +186,5 @@ void SAVbindCommands() {
   SCRbind("IFileVal", SCRcomIFileVal);
   SCRbind("IFileStr", SCRcomIFileStr);
   SCRbind("IPageInit", SCRcomIPageInit);
+  SAVbindSlotCommands();
 }

@@ -3,12 +3,14 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "save/ifile.h"
 #include "save/pageindex.h"
 #include "save/save.h"
+#include "save/slots.h"
 
 uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
 uint32_t GlobalValues[SAV_GBL_VALUES];
@@ -81,36 +83,11 @@ int SAVparseGlobal(const uint8_t* data, uint32_t size) {
   return 1;
 }
 
-namespace {
-
-// The copy under the secondary root, where writes go when the game folder refuses them: it is the newer.
-bool readSecondary(const char* name, GlobalDataFile* img, uint32_t* size) {
-  const char* root = FILsecondaryRoot();
-  char path[FIL_DISK_PATH_MAX];
-  if (!*root || std::snprintf(path, sizeof path, "%s/%s", root, name) >= int(sizeof path) || !FILexists(path))
-    return false;
-  PLTFile* f = FILopenRead(path);
-  if (!f) return false;
-  const int64_t n = PLTfileSize(f);
-  const bool ok = n == int64_t{sizeof *img} && PLTread(f, img, sizeof *img) == n;
-  PLTclose(f);
-  *size = ok ? sizeof *img : 0;
-  return true;
-}
-
-}  // namespace
-
 int SAVreadGlobal() {
   char path[SAV_PATH_CAP];
   SAVmakePath(path, nullptr, -1);
-  uint32_t size = 0;
-  std::unique_ptr<GlobalDataFile> img(new (std::nothrow) GlobalDataFile{});
-  if (img && readSecondary(path, img.get(), &size))
-    return SAVparseGlobal(reinterpret_cast<const uint8_t*>(img.get()), size);
-  uint8_t* data = FILload(path, &size, 0, 0);
-  const int ok = SAVparseGlobal(data, size);
-  FILfree(data);
-  return ok;
+  std::vector<uint8_t> data;
+  return SAVloadFile(path, data) && SAVparseGlobal(data.data(), uint32_t(data.size()));
 }
 
 int SAVisPageRead(int32_t page) { return testBit(ReadPageBits, page, SAV_READ_PAGES); }
@@ -136,6 +113,7 @@ void SAVsetGblValue(int32_t i, int32_t v) {
 }
 
 void SAVreset() {
+  SAVresetSlots();
   std::memset(GlobalFlags, 0, sizeof GlobalFlags);
   std::memset(GlobalValues, 0, sizeof GlobalValues);
   std::memset(ReadPageBits, 0, sizeof ReadPageBits);

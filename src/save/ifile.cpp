@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "files/fileio.h"
+#include "script/text.h"
+
 IFileEntry IFile[SAV_IFILE_SLOTS];
 
 const char* HISgetIFileName(uint32_t id) {
@@ -26,6 +29,41 @@ const IFileEntry* HISfindIFile(int32_t n, uint32_t mask, const int32_t* c) {
   for (const IFileEntry& e : IFile)
     if (e.id && HISifileMatches(e, mask, c) && n-- == 0) return &e;
   return nullptr;
+}
+
+namespace {
+
+// Bytes of name up to and including the dot of its extension, or its whole length.
+size_t stemLength(const char* name) {
+  const char* ext = FILfindExtension(name);
+  return *ext ? size_t(ext - name) : std::strlen(name);
+}
+
+// The first n bytes of a and b agree; letters without regard to case, double-byte characters exactly.
+bool sameNoCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const size_t len = SCRcharLen(a + i);
+    if (len == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (SCRlower(a[i]) != SCRlower(b[i])) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HISnameMatches(const char* registered, const char* fileName) {
+  const size_t n = stemLength(registered);
+  return n && sameNoCase(registered, FILfindFileName(fileName), n);
+}
+
+uint32_t HISfindIFileByName(const char* fileName) {
+  for (const IFileEntry& e : IFile)
+    if (e.id && HISnameMatches(e.name, fileName)) return e.id;
+  return 0;
 }
 
 void HISresetIFiles(int32_t number) {

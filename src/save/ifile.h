@@ -20,6 +20,12 @@ const char* HISgetIFileName(uint32_t id);
 bool HISifileMatches(const IFileEntry& e, uint32_t mask, const int32_t* c);
 // The n-th occupied slot (from 0, slot order) that passes the mask test, or null.
 const IFileEntry* HISfindIFile(int32_t n, uint32_t mask, const int32_t* c);
+// Name matching: a registered name matches a file name when both agree, ignoring case, over the
+// registered name up to and including the dot before its extension (the whole name when it has none).
+// Folders in front of the file name take no part.
+bool HISnameMatches(const char* registered, const char* fileName);
+// The id of the first occupied slot whose name matches (0 none).
+uint32_t HISfindIFileByName(const char* fileName);
 // Frees every slot of the number (-1: every slot).
 void HISresetIFiles(int32_t number);
 // Copies a text into dst of cap bytes, cut before a character that would not fit.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "files/fileio.h"
@@ -72,4 +73,22 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t kind) {
   *p++ = '.';
   std::strcpy(p, k.ext);
   return 1;
+}
+
+int SAVloadFile(const char* path, std::vector<uint8_t>& out) {
+  const char* root = FILsecondaryRoot();
+  char disk[FIL_DISK_PATH_MAX];
+  if (*root && std::snprintf(disk, sizeof disk, "%s/%s", root, path) < int(sizeof disk) && FILexists(disk)) {
+    PLTFile* f = FILopenRead(disk);
+    if (!f) return 0;
+    const int64_t n = PLTfileSize(f);
+    bool ok = n >= 0 && n <= int64_t{UINT32_MAX};
+    if (ok) {
+      out.resize(size_t(n));
+      ok = PLTread(f, out.data(), out.size()) == n;
+    }
+    PLTclose(f);
+    return ok;
+  }
+  return FILloadWhole(path, out);
 }

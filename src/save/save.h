@@ -3,6 +3,7 @@
 // flags, values, read pages and choice records it holds.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // ---- save file names
 enum : int32_t { SAV_KIND_GLOBAL = 0, SAV_KIND_SLOT = 1, SAV_KIND_CUSTOM = 2, SAV_KIND_COUNT = 3 };
@@ -26,6 +27,10 @@ int SAVsetKindNames(int32_t kind, const char* folder, const char* base, const ch
 // (and other negatives) a slot, 0x10000 and above the custom kind. Slot and custom names carry the low
 // 8 bits of the kind as two hexadecimal digits. path (SAV_PATH_CAP bytes) and magic may be null.
 int SAVmakePath(char* path, uint8_t* magic, int32_t kind);
+
+// Reads a written save file whole: the copy under the secondary root first (where writes go when the
+// game folder refuses them, so it is the newer), else the game folder. 0 when neither exists or fits.
+int SAVloadFile(const char* path, std::vector<uint8_t>& out);
 
 // ---- the global data file
 enum : int32_t { SAV_GBL_FLAGS = 1024, SAV_GBL_VALUES = 1280, SAV_READ_PAGES = 32000, SAV_CHOICES = 256 };

@@ -103,6 +103,17 @@ void APPresetFrameClock() {
   LagSum = 0;
 }
 
+int APPcomposeFrame() {
+  APPtick.buildDrawList();
+  APPtick.sortDrawList();
+  if (APPtick.pollMovies()) FullRedrawReq |= 1;
+  const int base = APPtick.renderBaseLayer();
+  int changed = APPtick.composeLayers(base ? 0x80000000u : 0);
+  changed |= APPtick.drawCursor();
+  APPtick.clearChanged();
+  return base || changed;
+}
+
 int APPgameTick(int32_t frames) {
   APPtick.imeApplyPolicy();
   if (ImeEventFlag) ClearInput();
@@ -119,15 +130,9 @@ int APPgameTick(int32_t frames) {
   }
   if (!ScrRunning) return 1;
   FrameOutIndex = 0;
-  APPtick.buildDrawList();
-  APPtick.sortDrawList();
-  if (APPtick.pollMovies()) FullRedrawReq |= 1;
-  const int base = APPtick.renderBaseLayer();
-  int changed = APPtick.composeLayers(base ? 0x80000000u : 0);
-  changed |= APPtick.drawCursor();
-  APPtick.clearChanged();
+  const int changed = APPcomposeFrame();
   CellRedrawReq = 0;
-  if (base || changed) APPtick.present(static_cast<int>(FrameOutIndex));
+  if (changed) APPtick.present(static_cast<int>(FrameOutIndex));
   RedrawDone = 1;
   APPtick.flush();
   FullRedrawReq = 0;

@@ -18,6 +18,9 @@ void APPresetFrameClock();
 
 // Runs frames logic frames and draws once; 1 when it stopped early (quit, script end), else 0.
 int APPgameTick(int32_t frames);
+// One frame composed as the tick draws it (draw list, movie events, layers, cursor), not presented;
+// 1 when something was drawn.
+int APPcomposeFrame();
 // Presents the last frame again.
 void APPrepaint();
 

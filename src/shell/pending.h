@@ -6,11 +6,6 @@
 
 #include "platform/events.h"
 
-// ---- save: page ring
-int SAVmakeThumbnail();
-int32_t SAVpushRing();
-int SAVwriteRingFile();
-
 // ---- built modules
 #include "blit/blit.h"
 #include "display/d3d.h"
@@ -32,6 +27,7 @@ int SAVwriteRingFile();
 #include "message/message.h"
 #include "message/textslot.h"
 #include "save/save.h"
+#include "save/slots.h"
 #include "scene/scene.h"
 #include "script/command.h"
 #include "script/fix.h"

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "shell/appinfo.h"
 #include "shell/frame.h"
+#include "save/ifile.h"
 #include "shell/pending.h"
 
 void APPwireModules() {
@@ -30,6 +31,10 @@ void APPwireModules() {
   BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
+  ScrHook.pendingLoad = SAVrunPendingLoad;
+  SavComposeFrame = [] { APPcomposeFrame(); };
+  DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
+  SndHook.pageBgmFind = [](const char* name, size_t) { return HISfindIFileByName(name); };
 }
 
 void APPresetModules() {

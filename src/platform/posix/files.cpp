@@ -279,6 +279,13 @@ void PLTclose(PLTFile* file) {
   delete file;
 }
 
+int PLTremoveFile(const char* root, const char* name) {
+  std::string path;
+  if (!mapPath(root, name, path) || unlink(path.c_str()) != 0) return 0;
+  forget(path.substr(0, path.rfind('/')));
+  return 1;
+}
+
 int PLTmapName(const char* root, const char* name, char* out, size_t cap) {
   std::string path;
   if (!out || !mapPath(root, name, path) || path.size() >= cap) return 0;
