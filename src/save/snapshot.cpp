@@ -124,7 +124,7 @@ void captureHistory(PageSnapshot& s) {
   const SnapHistoryTables& h = SnapHistory;
   if (h.entries) std::memcpy(s.history, h.entries, sizeof s.history);
   if (h.choices) std::memcpy(s.historyChoice, h.choices, sizeof s.historyChoice);
-  if (h.count) s.historyCount = *h.count;
+  if (h.count) s.historyCount = uint32_t(*h.count);
 }
 
 uint32_t pageLine() { return SnapHistory.pageLine ? *SnapHistory.pageLine : 0; }
@@ -308,11 +308,11 @@ void restoreHistory(const PageSnapshot& s) {
   SnapHistoryTables& h = SnapHistory;
   if (h.entries) std::memcpy(h.entries, s.history, sizeof s.history);
   if (h.choices) std::memcpy(h.choices, s.historyChoice, sizeof s.historyChoice);
-  uint32_t count = s.historyCount;
+  int32_t count = s.historyCount <= uint32_t(SNAP_HISTORY) ? int32_t(s.historyCount) : SNAP_HISTORY;
   const uint32_t page = s.pageId & 0x0FFFFFFFu;
   uint32_t attr = 0;
   HISgetPagePos(int32_t(page), &attr);
-  if (!(attr & kNoHistory) && count) --count;  // the page start enters the page again
+  if (!(attr & kNoHistory) && count > 0) --count;  // the page start enters the page again
   if (h.count) *h.count = count;
   if (h.pageLine) *h.pageLine = s.pageLine;
   if (h.pageId) *h.pageId = s.pageId;

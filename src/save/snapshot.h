@@ -142,7 +142,7 @@ extern uint32_t SnapSurfCount, SnapCellCount;
 struct SnapHistoryTables {
   uint32_t* entries = nullptr;  // SNAP_HISTORY page ids
   uint8_t* choices = nullptr;   // SNAP_HISTORY choice bytes
-  uint32_t* count = nullptr;
+  int32_t* count = nullptr;
   uint32_t* pageLine = nullptr;  // text offset of the current page's IPageStart line
   uint32_t* pageId = nullptr;    // current page id
   int32_t* pageVoice = nullptr;  // a voice played on this page

@@ -34,7 +34,6 @@ void APPwireModules() {
   ScrHook.pendingLoad = SAVrunPendingLoad;
   SavComposeFrame = [] { APPcomposeFrame(); };
   DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
-  SndHook.pageBgmFind = [](const char* name, size_t) { return HISfindIFileByName(name); };
 }
 
 void APPresetModules() {

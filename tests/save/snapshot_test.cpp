@@ -30,6 +30,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "shell/compose.h"
 #include "support/bmp_writer.h"
 #include "support/runner.h"
 
@@ -77,7 +78,8 @@ const char kPage[] = "\n:start\nIPageStart 3\n@[101] = 55;\nWait 1\n";
 struct History {
   uint32_t entries[SNAP_HISTORY] = {};
   uint8_t choices[SNAP_HISTORY] = {};
-  uint32_t count = 0, pageLine = 0, pageId = 0;
+  int32_t count = 0;
+  uint32_t pageLine = 0, pageId = 0;
   int32_t pageVoice = 0, prevPageRead = 0;
 };
 
@@ -255,7 +257,7 @@ TEST_F(Snapshot, CaptureThenRestoreRebuildsTheScene) {
   EXPECT_EQ(mainTask()->msgMode, 0u);
   ASSERT_EQ(CallStack[SCR_MAIN_ROW].depth, 1u);
   EXPECT_STREQ(CallStack[SCR_MAIN_ROW].frames[0].script, "caller.vqs");
-  EXPECT_EQ(hist.count, 3u);  // the page start enters the page again
+  EXPECT_EQ(hist.count, 3);  // the page start enters the page again
 }
 
 TEST_F(Snapshot, PageAttributesLimitTheCapture) {
@@ -616,4 +618,57 @@ TEST(NameMatching, UpToTheDotOfTheRegisteredName) {
       {"\x83\x41.bmp", "\x83\x61.bmp", false},  // double-byte characters compare exactly
   };
   for (const Case& c : cases) EXPECT_EQ(HISnameMatches(c.registered, c.file), c.match) << c.registered << " " << c.file;
+}
+
+namespace {
+struct ThumbSeen {
+  uint32_t shownDuringCompose = 0, flagDuringCompose = 0, composed = 0, shrunkFrom = 0;
+};
+ThumbSeen Seen;
+uint32_t TestSnapFlag;
+uint8_t TestThumbA[SNAP_THUMB_BYTES];
+}  // namespace
+
+TEST_F(Snapshot, SaveThumbnailComposesOneFrameWithTheMarkedCellsShown) {
+  Seen = {};
+  TestSnapFlag = 1001;
+  SnapScene.snapFlag = &TestSnapFlag;
+  SnapScene.thumbA = TestThumbA;
+  SnapScene.shrinkThumb = [](uint8_t* buf, uint32_t surf) {
+    Seen.shrunkFrom = surf;
+    std::memset(buf, 0x5A, SNAP_THUMB_BYTES);
+    return 1;
+  };
+  SavComposeFrame = [] {
+    ++Seen.composed;
+    Seen.shownDuringCompose = CellTable[20]->shown;
+    Seen.flagDuringCompose = TestSnapFlag;
+  };
+  Cell* marked = CELalloc(20);
+  marked->redrawMask = 2;
+  marked->shown = 0;
+  EXPECT_EQ(SAVmakeThumbnail(), 0);  // nothing captured yet
+  EXPECT_EQ(Seen.composed, 0u);
+  SnapshotTaken = 1;
+  EXPECT_EQ(SAVmakeThumbnail(), 1);  // register 285 off: the page start's thumbnail stays
+  EXPECT_EQ(Seen.composed, 0u);
+  RegArea[285] = 1;
+  OvlMerge = 1;
+  EXPECT_EQ(SAVmakeThumbnail(), 1);
+  EXPECT_EQ(Seen.composed, 1u);
+  EXPECT_EQ(Seen.shownDuringCompose, 1u);
+  EXPECT_EQ(Seen.flagDuringCompose, 309u);
+  EXPECT_EQ(Seen.shrunkFrom, 309u);
+  EXPECT_EQ(OvlMerge, 0u);
+  EXPECT_EQ(marked->shown, 0u);  // hidden again
+  EXPECT_EQ(TestSnapFlag, 1001u);
+  EXPECT_EQ(CurSnapshot.thumb[100], 0x5A);
+  // With register 1502 set the cells and the flag are the scripts' business.
+  RegArea[1502] = 1;
+  TestSnapFlag = 7;
+  EXPECT_EQ(SAVmakeThumbnail(), 1);
+  EXPECT_EQ(Seen.shownDuringCompose, 0u);
+  EXPECT_EQ(TestSnapFlag, 7u);
+  SavComposeFrame = nullptr;
+  SnapScene = SnapSceneHooks{};
 }
