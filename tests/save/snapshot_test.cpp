@@ -672,3 +672,49 @@ TEST_F(Snapshot, SaveThumbnailComposesOneFrameWithTheMarkedCellsShown) {
   SavComposeFrame = nullptr;
   SnapScene = SnapSceneHooks{};
 }
+
+TEST_F(Snapshot, UnresolvedLoadsTakeTheirFileFromTheStepName) {
+  startPage();
+  command("IFileSet 2, \"bg.txt\"");  // not a picture: passed over
+  command("ISurfSet 5");
+  DXGLfileIdHook = nullptr;          // the load finds no registered file
+  ASSERT_EQ(DXGLloadSurf(5, "bg.bmp", 0), 1);
+  CELrecordName(5, -1, "bg.bmp");
+  ASSERT_EQ(SurfRebuildLog.fileId[0][0], 0);
+  SAVcaptureSnapshot(0);
+  EXPECT_EQ(SurfRebuildLog.fileId[0][0], 2);  // the live log is resolved as well
+  EXPECT_EQ(CurSnapshot.surfaces.fileId[0][0], 2);
+  DXGLreleaseSurf(5);
+  ASSERT_EQ(SAVrestoreSnapshot(CurSnapshot), 1);
+  EXPECT_EQ(pixel(5, 7, 0), 0x00FF00u);
+}
+
+TEST_F(Snapshot, CompositeFindsItsPartnerFromALaterSlot) {
+  startPage();
+  Pictures["m.bmp"] = mivo_test::WriteBmp(8, 4, 24, [](int x, int) { return x < 2 ? 0xFFFFFFu : 0x404040u; });
+  command("IFileSet 3, \"m.bmp\"");
+  command("ISurfSet 20");
+  command("ISurfSet 21");
+  ASSERT_EQ(DXGLcreateSurf(20, 8, 4, 0), 1);
+  ASSERT_EQ(DXGLcreateSurf(21, 8, 4, 0), 1);
+  DXGLfillRect(20, nullptr, 0x123456);
+  DXGLfillRect(21, nullptr, 0x000000);
+  ASSERT_EQ(DXGLloadSurfAlpha(20, 21, 0, 0, "bg.bmp", "m.bmp", 0), 1);
+  ASSERT_EQ(SurfRebuildLog.count[0], 2u);
+  ASSERT_EQ(SurfRebuildLog.op[0][1].w[4], 1u);  // the partner's registration slot
+  std::vector<uint32_t> before;
+  for (uint32_t s : {20u, 21u})
+    for (int x = 0; x < 8; ++x) before.push_back(pixel(s, x, 1));
+  SAVcaptureSnapshot(0);
+  DXGLreleaseSurf(20);
+  DXGLreleaseSurf(21);
+  ASSERT_EQ(SAVrestoreSnapshot(CurSnapshot), 1);
+  std::vector<uint32_t> after;
+  for (uint32_t s : {20u, 21u})
+    for (int x = 0; x < 8; ++x) after.push_back(pixel(s, x, 1));
+  // The creates leave black surfaces; the composite redraws both from the pictures.
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(SurfRebuildLog.count[0], 2u);
+  EXPECT_STREQ(SurfNameTable[20] + 16, "bg.bmp");
+  EXPECT_STREQ(SurfNameTable[21] + 0, "m.bmp");
+}
