@@ -24,6 +24,8 @@ void APPwireModules() {
   OggHost.load = FILloadWhole;
   SndHook.mainWindow = [] { return MainWindow; };  // SndInit opens the sound device on it again
   SndHook.movieInit = MOVinit;
+  SndHook.movieReset = [] { MOVreset(); };
+  APPComposeHook.movieLock = MOVlockTarget;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPwireScene();
@@ -49,5 +51,6 @@ void APPresetModules() {
   CURreset();
   IMEreset();
   DSLreset();
+  MOVreset();
   PLTinputReset();
 }
