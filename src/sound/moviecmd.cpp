@@ -4,8 +4,6 @@
 #include "script/regs.h"
 #include "sound/movie.h"
 
-void SCRcomMovieS(ScrArgs& a);
-
 void SCRcomMovieS(ScrArgs& a) {
   const int32_t op = a.calc(0), slot = a.calc(0);
   char file[260];
@@ -27,6 +25,7 @@ void SCRcomMovieS(ScrArgs& a) {
       // The tenth argument doubles as the added stream's opacity: loop 2 is half.
       MOVopenOrAddStream(slot, file, surface, x, y, width, height, show, loop, 1.0f / float(loop));
       break;
+    case 32: MOVrun(slot); break;
     case 128: SCRsetReg(surface, s.playing); break;
     case 129: SCRsetReg(surface, s.loop); break;
     case 130: SCRsetReg(surface, s.paused); break;
