@@ -26,6 +26,7 @@ void APPwireModules() {
   SndHook.movieInit = MOVinit;
   SndHook.movieReset = [] { MOVreset(); };
   APPComposeHook.movieLock = MOVlockTarget;
+  DXGLpresentOverlay = MOVdrawShown;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPwireScene();

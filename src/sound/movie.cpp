@@ -136,15 +136,13 @@ void fillTarget(int32_t slot) {
   PLTsurfCopy(t->surface, 0, 0, Canvases[slot].picture, nullptr, PLT_NO_KEY);
 }
 
-// The shown slots over the last presented frame, which is shown again.
+// While the engine draws nothing, a new movie picture goes over the last presented frame, which is shown
+// again; otherwise the engine's own present draws the movies over its frame.
 void presentShown() {
   DXGLSurf* p = DXGLgetSurf(SurfPrimary);
-  if (!p || !p->surface || p->width != PLT_FRAME_W || p->height != PLT_FRAME_H) return;
+  if (!NoDrawFlag || !p || !p->surface || p->width != PLT_FRAME_W || p->height != PLT_FRAME_H) return;
   DXGLlockSurf(SurfPrimary, 0);
-  for (int32_t k = 0; k < MOV_SLOTS; ++k) {
-    if (MovieSlots[k].playing && Views[k].visible && Canvases[k].picture)
-      PLTsurfCopy(p->surface, Views[k].x, Views[k].y, Canvases[k].picture, nullptr, PLT_NO_KEY);
-  }
+  MOVdrawShown(p->surface);
   PLTpresentFrame(p->surface->pixels, p->pitch);
 }
 
@@ -365,6 +363,13 @@ int MOVpollEvents() {
 }
 
 int MOVonDisplayChange() { return 1; }
+
+void MOVdrawShown(PLTSurface* frame) {
+  for (int32_t k = 0; k < MOV_SLOTS; ++k) {
+    if (MovieSlots[k].playing && Views[k].visible && Canvases[k].picture)
+      PLTsurfCopy(frame, Views[k].x, Views[k].y, Canvases[k].picture, nullptr, PLT_NO_KEY);
+  }
+}
 
 int MOVfindByTarget(int32_t surface) {
   for (int32_t k = 0; k < MOV_SLOTS; ++k) {

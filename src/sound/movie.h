@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct PLTMovie;
+struct PLTSurface;
 
 enum : int32_t { MOV_SLOTS = 8, MOV_STREAMS = 4, MOV_SUSPEND_LEVELS = 4 };
 
@@ -60,6 +61,8 @@ int MOVopenOrAddStream(int32_t slot, const char* name, int32_t surface, int32_t 
 // The cell renderer's lock around a blit from surface: held (1) or let go (0) when a playing slot
 // targets it.
 void MOVlockTarget(uint32_t surface, int lock);
+// Draws the pictures of the shown, playing slots at their rectangles (the display's present overlay).
+void MOVdrawShown(PLTSurface* frame);
 
 // Binds MovieS into the script command table.
 void MOVbindCommands();

@@ -42,8 +42,10 @@ class MovieTest : public ::testing::Test {
     FILsetSecondaryRoot("");
     SNDreset();
     MOVreset();
+    DXGLpresentOverlay = MOVdrawShown;
   }
   void TearDown() override {
+    DXGLpresentOverlay = nullptr;
     MOVreset();
     SNDreset();
     DXGLreset();

@@ -35,6 +35,19 @@ TEST_F(SlotTest, AShownMovieDrawsAtItsRectangleAndHoldsTheEnginesDrawing) {
   EXPECT_EQ(PLTheadlessPresentCount(), before + 1);  // no new picture due yet: nothing shown again
 }
 
+TEST_F(SlotTest, TheEnginesOwnFramesShowTheMovieOnTop) {
+  ASSERT_EQ(MOVplayFile(0, "op", 0, 100, 50, 64, 48, 1, 0), 1);
+  frame();
+  NoDrawFlag = 0;  // a script lets the engine draw again while the movie plays
+  DXGLfillRect(SurfFrame, nullptr, 0x123456);
+  ASSERT_EQ(DXGLpresent(0), 1);
+  EXPECT_TRUE(near(shown(104, 54), 0x20C020));
+  EXPECT_EQ(shown(90, 54), 0x123456u);
+  MOVclose(0);
+  ASSERT_EQ(DXGLpresent(0), 1);
+  EXPECT_EQ(shown(104, 54), 0x123456u);  // a closed movie leaves the frame
+}
+
 TEST_F(SlotTest, NegativeSizesTakeTheVideosOwn) {
   struct Case {
     int32_t width, height, wantW, wantH;

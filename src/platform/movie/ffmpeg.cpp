@@ -47,7 +47,12 @@ void closeDecoder(Decoder& d) {
 }
 
 int openDecoder(Decoder& d, const char* path, AVMediaType type) {
-  if (avformat_open_input(&d.fmt, path, nullptr, nullptr) < 0) return 0;
+  // A movie is one local file: playlists inside it must not reach out to other protocols.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int opened = avformat_open_input(&d.fmt, path, nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return 0;
   const AVCodec* codec = nullptr;
   if (avformat_find_stream_info(d.fmt, nullptr) < 0 ||
       (d.index = av_find_best_stream(d.fmt, type, -1, -1, &codec, 0)) < 0 || !codec) {
