@@ -143,6 +143,21 @@ TEST_F(SlotTest, AMissingMovieIsLoggedWithWhereItWasLookedFor) {
   EXPECT_EQ(MovieSlots[0].graph, 0);
 }
 
+TEST_F(SlotTest, TheSecondaryRootIsSearchedToo) {
+  const std::filesystem::path second = base / "second";
+  std::filesystem::create_directories(second / "Movie");
+  ASSERT_EQ(MVWwrite((second / "Movie" / "ed.avi").string(), MovieSpec{}), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MOVplayFile(0, "ed", 0, 0, 0, 64, 48, 1, 0), 0);
+  FILsetSecondaryRoot(second.c_str());
+  EXPECT_EQ(MOVplayFile(1, "missing", 0, 0, 0, 64, 48, 1, 0), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(second.string()), std::string::npos) << err;
+  ASSERT_EQ(MOVplayFile(0, "ed", 0, 0, 0, 64, 48, 1, 0), 1);
+  EXPECT_EQ(MovieSlots[0].playing, 1);
+  EXPECT_EQ(std::string(MovieSlots[0].names[0]).find(second.string()), 0u);
+}
+
 TEST_F(SlotTest, AddedStreamsMixAtTheirRectangleAndAlpha) {
   MovieSpec mirrored;
   mirrored.mirrored = true;
