@@ -26,7 +26,6 @@ int64_t PLTmovieDuration(PLTMovie* m);
 int PLTmovieRun(PLTMovie* m);
 int PLTmoviePause(PLTMovie* m);
 int PLTmovieStop(PLTMovie* m);
-int PLTmovieIsRunning(PLTMovie* m);
 // Moves to an absolute time (clamped to 0 and the length); the next pictures and sound start there.
 int PLTmovieSeek(PLTMovie* m, int64_t time);
 int64_t PLTmoviePosition(PLTMovie* m);

@@ -7,15 +7,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/audio.h"
@@ -318,8 +315,6 @@ int PLTmovieStop(PLTMovie* m) {
   PLTmovieSeek(m, m->base);
   return 1;
 }
-
-int PLTmovieIsRunning(PLTMovie* m) { return m && m->running ? 1 : 0; }
 
 int PLTmovieSeek(PLTMovie* m, int64_t time) {
   if (!m) return 0;
