@@ -353,9 +353,9 @@ int PLTmovieUpdate(PLTMovie* m) {
   advanceVideo(m);
   if (m->running) feedAudio(m);
   // The sound's end follows the clock (the mixer may lag behind it); without a known length it is where
-  // its decoder ran out.
+  // its decoder ran out, and without a sound device there is no sound to wait for.
   const bool videoDone = !m->video.ok() || (m->video.ended && !m->haveAhead);
-  const bool audioDone = m->duration > 0 || !m->audio.ok() || m->audio.ended;
+  const bool audioDone = m->duration > 0 || !m->audio.ok() || m->audio.ended || m->buffer < 0;
   if (!m->completeSent && videoDone && audioDone && position(m) >= m->duration)
     m->completeSent = m->completePending = true;
   const int changed = m->changed ? 1 : 0;
