@@ -5,6 +5,7 @@
 #include "sound/movie.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -80,6 +81,13 @@ void forEachSource(MovieSlot& s, int (*fn)(PLTMovie*)) {
     if (s.source[i]) fn(s.source[i]);
 }
 
+// A rectangle coordinate in units of size, as whole pixels; far-off values are held where the
+// conversion stays defined.
+int32_t toPixels(float v, int32_t size) {
+  const double p = double(v) * double(size);
+  return std::isfinite(p) ? int32_t(std::clamp(p, -1e8, 1e8)) : 0;
+}
+
 void releaseCanvas(int32_t slot) {
   Canvas& c = Canvases[slot];
   PLTsurfRelease(c.picture);
@@ -101,7 +109,7 @@ PLTSurface* fitSurface(PLTSurface*& s, int32_t w, int32_t h) {
 }
 
 void blend(PLTSurface* dst, int32_t x, int32_t y, const PLTSurface* src, float alpha) {
-  const int32_t a = int32_t(std::clamp(alpha, 0.0f, 1.0f) * 256.0f);
+  const int32_t a = int32_t((alpha >= 1.0f ? 1.0f : alpha > 0.0f ? alpha : 0.0f) * 256.0f);  // NaN: 0
   const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int32_t x1 = std::min(x + src->width, dst->width), y1 = std::min(y + src->height, dst->height);
   for (int32_t row = y0; row < y1; ++row) {
@@ -119,8 +127,8 @@ bool drawPicture(int32_t slot) {
   if (v.width <= 0 || v.height <= 0 || !fitSurface(c.picture, v.width, v.height)) return false;
   PLTsurfFill(c.picture, nullptr, 0);
   for (int i = 0; i < s.streams; ++i) {
-    const int32_t l = int32_t(s.rect[i][0] * float(v.width)), t = int32_t(s.rect[i][1] * float(v.height));
-    const int32_t w = int32_t(s.rect[i][2] * float(v.width)) - l, h = int32_t(s.rect[i][3] * float(v.height)) - t;
+    const int32_t l = toPixels(s.rect[i][0], v.width), t = toPixels(s.rect[i][1], v.height);
+    const int32_t w = toPixels(s.rect[i][2], v.width) - l, h = toPixels(s.rect[i][3], v.height) - t;
     if (!s.source[i] || w <= 0 || h <= 0 || w > 8192 || h > 8192 || !fitSurface(c.layer[i], w, h)) continue;
     if (PLTmovieFrame(s.source[i], c.layer[i]->pixels, c.layer[i]->pitch, w, h)) blend(c.picture, l, t, c.layer[i], s.alpha[i]);
   }
@@ -243,7 +251,8 @@ int MOVaddStream(int32_t slot, const char* file, int32_t x, int32_t y, int32_t w
   effectiveSize(s, &sw, &sh);
   const float fw = float(std::max(sw, 1)), fh = float(std::max(sh, 1));
   if ((s.source[n] = openSource(file)) == nullptr) return 1;
-  setStreamPlace(s, n, float(x) / fw, float(y) / fh, float(x + width) / fw, float(y + height) / fh, alpha);
+  setStreamPlace(s, n, float(x) / fw, float(y) / fh, (float(x) + float(width)) / fw, (float(y) + float(height)) / fh,
+                 alpha);
   s.streams = n + 1;
   if (s.playing) {
     PLTmovieSeek(s.source[n], PLTmoviePosition(s.source[0]));
@@ -419,8 +428,8 @@ int MOVresumeAll() {
     effectiveSize(MovieSlots[k], &sw, &sh);
     for (int i = 1; i < saved.streams; ++i) {
       const float* r = saved.rect[i];
-      MOVaddStream(k, saved.names[i], int32_t(r[0] * float(sw)), int32_t(r[1] * float(sh)),
-                   int32_t((r[2] - r[0]) * float(sw)), int32_t((r[3] - r[1]) * float(sh)), saved.alpha[i]);
+      MOVaddStream(k, saved.names[i], toPixels(r[0], sw), toPixels(r[1], sh), toPixels(r[2] - r[0], sw),
+                   toPixels(r[3] - r[1], sh), saved.alpha[i]);
     }
     MOVrun(k);
     seekAll(MovieSlots[k], saved.savedPos);

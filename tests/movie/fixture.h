@@ -3,6 +3,8 @@
 // Movie folder holds movies written for the test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -90,8 +92,11 @@ class MovieTest : public ::testing::Test {
 inline ::testing::AssertionResult near(uint32_t got, uint32_t want, int tolerance = 12) {
   for (int shift : {0, 8, 16}) {
     const int a = int(got >> shift & 255), b = int(want >> shift & 255);
-    if (std::abs(a - b) > tolerance)
-      return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+    if (std::abs(a - b) > tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof text, "got 0x%06X, want 0x%06X", got, want);
+      return ::testing::AssertionFailure() << text;
+    }
   }
   return ::testing::AssertionSuccess();
 }

@@ -1,6 +1,7 @@
 // Movie slots: playing, showing over the game, target surfaces, the end of a movie, pausing, mixed
 // streams and the suspend stack.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "fixture.h"
@@ -180,6 +181,18 @@ TEST_F(SlotTest, AddedStreamsMixAtTheirRectangleAndAlpha) {
   EXPECT_TRUE(near(shown(700, 100), 0xC02020));
   for (int i = 0; i < 3; ++i) MOVopenOrAddStream(0, "mirror", 0, 0, 0, 10, 10, 0, 1, 1.0f);
   EXPECT_EQ(s.streams, 4);  // four at most
+}
+
+TEST_F(SlotTest, FarOffRectanglesAndOddAlphaDrawSafely) {
+  ASSERT_EQ(MOVopenOrAddStream(0, "op", 0, 0, 0, 800, 600, 1, 0, 1.0f), 1);
+  MOVaddStream(0, MovieSlots[0].names[0], 2000000000, -2000000000, 2000000000, 2000000000, 1.0f / 0.0f);
+  MOVaddStream(0, MovieSlots[0].names[0], -5, -5, 20, 20, -3.0f);
+  MOVaddStream(0, MovieSlots[0].names[0], 790, 590, 400, 400, std::nanf(""));
+  ASSERT_EQ(MovieSlots[0].streams, 4);
+  ASSERT_EQ(MOVrun(0), 1);
+  frame();
+  EXPECT_TRUE(near(shown(5, 5), 0x20C020));    // alpha below 0 leaves the first stream
+  EXPECT_TRUE(near(shown(795, 595), grey(MVWgrey(MovieSpec{}, 0))));  // nor does NaN
 }
 
 TEST_F(SlotTest, MovieSoundFollowsTheBgmMasterVolume) {
