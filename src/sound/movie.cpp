@@ -1,7 +1,8 @@
 // Movie slots. A slot's movie is drawn by the engine itself: every frame the playing slots decode what is
-// due, mix their streams into the slot's picture, copy it into the target surface and, for a shown slot,
-// over the last presented frame at the slot's rectangle, which is then shown again. Nothing runs on
-// another thread.
+// due, mix their streams into the slot's picture and copy it into the target surface. A shown slot's
+// picture goes over every presented frame at the slot's rectangle, as a window over the game's would;
+// while the engine draws nothing, a new picture goes over the last frame, which is shown again. Nothing
+// runs on another thread.
 #include "sound/movie.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ uint32_t MovieClosingFlag;
 
 namespace {
 
+constexpr int32_t kMaxSide = 8192;  // larger pictures are not drawn: no screen shows them
+
 // Where a running slot shows, fixed by MOVrun as the video window would be.
 struct View {
   int32_t x, y, width, height;
@@ -34,14 +37,15 @@ struct View {
 
 // What a slot draws with; not part of the record, which the suspend stack copies.
 struct Canvas {
-  PLTSurface* picture = nullptr;              // the mixed streams at the view's size
-  PLTSurface* layer[MOV_STREAMS] = {};        // each stream at its rectangle's size
+  PLTSurface* picture = nullptr;        // the mixed streams at the view's size
+  PLTSurface* layer[MOV_STREAMS] = {};  // each stream at its rectangle's size
 };
 
 std::mutex Locks[MOV_SLOTS];
 View Views[MOV_SLOTS];
 Canvas Canvases[MOV_SLOTS];
-int32_t HeldSlot = -1;  // the slot whose lock the cell renderer holds
+uint32_t Ended[MOV_SLOTS];  // per slot, the streams that reached their end
+int32_t HeldSlot = -1;     // the slot whose lock the cell renderer holds
 
 bool validSlot(int32_t slot) { return slot >= 0 && slot < MOV_SLOTS; }
 MovieSlot* openSlot(int32_t slot) { return validSlot(slot) && MovieSlots[slot].graph ? &MovieSlots[slot] : nullptr; }
@@ -124,13 +128,16 @@ bool drawPicture(int32_t slot) {
   MovieSlot& s = MovieSlots[slot];
   const View& v = Views[slot];
   Canvas& c = Canvases[slot];
-  if (v.width <= 0 || v.height <= 0 || !fitSurface(c.picture, v.width, v.height)) return false;
+  if (v.width <= 0 || v.height <= 0 || v.width > kMaxSide || v.height > kMaxSide ||
+      !fitSurface(c.picture, v.width, v.height))
+    return false;
   PLTsurfFill(c.picture, nullptr, 0);
   for (int i = 0; i < s.streams; ++i) {
     const int32_t l = toPixels(s.rect[i][0], v.width), t = toPixels(s.rect[i][1], v.height);
     const int32_t w = toPixels(s.rect[i][2], v.width) - l, h = toPixels(s.rect[i][3], v.height) - t;
-    if (!s.source[i] || w <= 0 || h <= 0 || w > 8192 || h > 8192 || !fitSurface(c.layer[i], w, h)) continue;
-    if (PLTmovieFrame(s.source[i], c.layer[i]->pixels, c.layer[i]->pitch, w, h)) blend(c.picture, l, t, c.layer[i], s.alpha[i]);
+    if (!s.source[i] || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || !fitSurface(c.layer[i], w, h)) continue;
+    if (PLTmovieFrame(s.source[i], c.layer[i]->pixels, c.layer[i]->pitch, w, h))
+      blend(c.picture, l, t, c.layer[i], s.alpha[i]);
   }
   return true;
 }
@@ -165,14 +172,20 @@ bool updateSlot(int32_t slot) {
   return Views[slot].visible != 0;
 }
 
-// The first stream's end stands for the graph's completion.
-bool takeComplete(MovieSlot& s) {
-  bool complete = false;
+// The slot completes once every stream has reached its end.
+bool takeComplete(int32_t slot) {
+  MovieSlot& s = MovieSlots[slot];
+  uint32_t all = 0;
   int32_t code = 0;
-  for (int i = 0; i < s.streams; ++i)
-    while (s.source[i] && PLTmovieGetEvent(s.source[i], &code))
-      if (i == 0 && code == PLT_MOVIE_EV_COMPLETE) complete = true;
-  return complete;
+  for (int i = 0; i < s.streams; ++i) {
+    if (!s.source[i]) continue;
+    all |= 1u << i;
+    while (PLTmovieGetEvent(s.source[i], &code))
+      if (code == PLT_MOVIE_EV_COMPLETE) Ended[slot] |= 1u << i;
+  }
+  if (!all || (Ended[slot] & all) != all) return false;
+  Ended[slot] = 0;
+  return true;
 }
 
 void seekAll(MovieSlot& s, int64_t time) {
@@ -277,6 +290,7 @@ int MOVclose(int32_t slot) {
   }
   releaseCanvas(slot);
   Views[slot] = View{};
+  Ended[slot] = 0;
   std::memset(s, 0, sizeof *s);
   // The picture is drawn into the game's own window, so no other window took the foreground.
   NoDrawFlag = 0;
@@ -358,7 +372,7 @@ int MOVpollEvents() {
     if (!s.playing || s.paused) continue;
     active = 1;
     if (updateSlot(k)) present = true;
-    if (!takeComplete(s)) continue;
+    if (!takeComplete(k)) continue;
     if (s.loop) {
       seekAll(s, 0);
       forEachSource(s, PLTmovieRun);

@@ -91,6 +91,19 @@ TEST_F(SlotTest, AnEndedMovieClosesUnlessItLoops) {
   EXPECT_EQ(MOVpollEvents(), 1);
 }
 
+TEST_F(SlotTest, ASlotOfSeveralStreamsEndsWithTheLongest) {
+  MovieSpec longer;
+  longer.frames = 20;  // two seconds
+  movie("long.avi", longer);
+  ASSERT_EQ(MOVopenOrAddStream(0, "op", 0, 0, 0, 64, 48, 1, 0, 1.0f), 1);
+  ASSERT_EQ(MOVopenOrAddStream(0, "long", 0, 0, 0, 32, 48, 1, 0, 1.0f), 1);
+  ASSERT_EQ(MOVrun(0), 1);
+  play(1300);
+  EXPECT_EQ(MovieSlots[0].playing, 1);
+  play(1000);
+  EXPECT_EQ(MovieSlots[0].graph, 0);
+}
+
 TEST_F(SlotTest, APausedMovieHoldsItsPlaceAndEvents) {
   ASSERT_EQ(MOVplayFile(0, "op", 0, 0, 0, 64, 48, 1, 0), 1);
   play(300);
