@@ -80,6 +80,14 @@ void effectiveSize(const MovieSlot& s, int32_t* w, int32_t* h) {
   *h = s.height < 0 ? vh : s.height;
 }
 
+// The sound at the BGM master volume: each side in hundredths of a decibel, the louder one as the volume
+// and their difference as the balance.
+void followBgmVolume(PLTMovie* m) {
+  const int32_t left = 100 * SoundMasterVolume[SND_MASTER_BGM] - 10000;
+  const int32_t right = 100 * SoundMasterVolume[SND_MASTER_BGM + 1] - 10000;
+  if (m) PLTmovieSetAudio(m, std::max(left, right), right - left);
+}
+
 void forEachSource(MovieSlot& s, int (*fn)(PLTMovie*)) {
   for (int i = 0; i < s.streams; ++i)
     if (s.source[i]) fn(s.source[i]);
@@ -267,7 +275,8 @@ int MOVaddStream(int32_t slot, const char* file, int32_t x, int32_t y, int32_t w
   setStreamPlace(s, n, float(x) / fw, float(y) / fh, (float(x) + float(width)) / fw, (float(y) + float(height)) / fh,
                  alpha);
   s.streams = n + 1;
-  if (s.playing) {
+  if (s.playing) {  // a stream added to a playing slot joins it where it is
+    followBgmVolume(s.source[n]);
     PLTmovieSeek(s.source[n], PLTmoviePosition(s.source[0]));
     if (!s.paused) PLTmovieRun(s.source[n]);
   }
@@ -327,10 +336,7 @@ int MOVrun(int32_t slot) {
   v.y = s->y;
   v.width = s->width < 0 ? vw : s->width;
   v.height = s->height < 0 ? vh : s->height;
-  const int32_t left = 100 * SoundMasterVolume[SND_MASTER_BGM] - 10000;
-  const int32_t right = 100 * SoundMasterVolume[SND_MASTER_BGM + 1] - 10000;
-  for (int i = 0; i < s->streams; ++i)
-    if (s->source[i]) PLTmovieSetAudio(s->source[i], std::max(left, right), right - left);
+  for (int i = 0; i < s->streams; ++i) followBgmVolume(s->source[i]);
   v.visible = s->show != 0;
   if (v.visible) NoDrawFlag = 1;
   s->playing = 1;

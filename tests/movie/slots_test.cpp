@@ -104,6 +104,16 @@ TEST_F(SlotTest, ASlotOfSeveralStreamsEndsWithTheLongest) {
   EXPECT_EQ(MovieSlots[0].graph, 0);
 }
 
+TEST_F(SlotTest, AStreamAddedToAPlayingSlotJoinsItWhereItIs) {
+  ASSERT_EQ(MOVplayFile(0, "op", 0, 0, 0, 64, 48, 1, 0), 1);
+  play(400);
+  ASSERT_EQ(MOVopenOrAddStream(0, "op", 0, 0, 0, 32, 24, 0, 2, 0.5f), 1);
+  ASSERT_EQ(MovieSlots[0].streams, 2);
+  EXPECT_NEAR(double(PLTmoviePosition(MovieSlots[0].source[1])), double(position(0)), PLT_MOVIE_SECOND / 100.0);
+  play(1000);
+  EXPECT_EQ(MovieSlots[0].graph, 0);  // both ended together
+}
+
 TEST_F(SlotTest, APausedMovieHoldsItsPlaceAndEvents) {
   ASSERT_EQ(MOVplayFile(0, "op", 0, 0, 0, 64, 48, 1, 0), 1);
   play(300);
