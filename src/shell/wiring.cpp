@@ -27,6 +27,7 @@ void APPwireModules() {
   SndHook.movieReset = [] { MOVreset(); };
   APPComposeHook.movieLock = MOVlockTarget;
   DXGLpresentOverlay = MOVdrawShown;
+  MovHook.requestRedraw = [] { FullRedrawReq = 1; };
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPwireScene();

@@ -21,6 +21,7 @@
 #include "shell/report.h"
 #include "sound/snd.h"
 
+MovHooks MovHook;
 MovieSlot MovieSlots[MOV_SLOTS];
 MovieSuspendStack MovieStack;
 uint32_t MovieClosingFlag;
@@ -298,6 +299,7 @@ int MOVclose(int32_t slot) {
     m = nullptr;
   }
   releaseCanvas(slot);
+  if (Views[slot].visible && MovHook.requestRedraw) MovHook.requestRedraw();
   Views[slot] = View{};
   Ended[slot] = 0;
   std::memset(s, 0, sizeof *s);

@@ -33,6 +33,13 @@ struct MovieSuspendStack {
   int32_t depth;
 };
 
+// What the slots reach outside themselves, set at start-up; null: nothing.
+struct MovHooks {
+  // A shown movie went away: the game's frame must be drawn again where it was.
+  void (*requestRedraw)() = nullptr;
+};
+extern MovHooks MovHook;
+
 extern MovieSlot MovieSlots[MOV_SLOTS];
 extern MovieSuspendStack MovieStack;
 extern uint32_t MovieClosingFlag;  // set while MOVclose runs
