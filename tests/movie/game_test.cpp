@@ -5,6 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/movie.h"
+#include "shell/app.h"
+#include "sound/movie.h"
 #include "support/movie_writer.h"
 #include "support/runner.h"
 
@@ -41,6 +44,33 @@ TEST(MovieGame, AScriptedMovieShowsUntilItEndsOrTheSoundRestarts) {
     EXPECT_EQ(greenish(pixel(run, 110, 110)), c.movieShown) << c.ticks << " ticks of\n" << c.script;
     EXPECT_EQ(pixel(run, 90, 110), 0u);
     EXPECT_TRUE(run.boxes.empty());
+  }
+}
+
+TEST(MovieGame, AFullScreenSwitchKeepsThePlaceAndThePause) {
+  const std::string game = MivoTempGame(":Start\nMovieS 0, 0, \"op\", 0, 0, 0, -1, -1, 1, 1\n"
+                                        "MovieS 0, 1, \"op\", 0, 100, 0, -1, -1, 1, 1\n:Loop\nWait 1\nJump \"Loop\"\n");
+  std::filesystem::create_directories(game + "/Movie");
+  ASSERT_EQ(MVWwrite(game + "/Movie/op.avi", MovieSpec{}), 1);
+  static int64_t before[2], after[2];
+  static int paused, playing;
+  MivoRunOptions o;
+  o.ticks = 30;
+  o.beforeTick = [](int tick) {
+    if (tick == 10) MOVpause(1, 1);
+    if (tick != 20) return;
+    for (int k = 0; k < 2; ++k) before[k] = PLTmoviePosition(MovieSlots[k].source[0]);
+    APPenterFullScreen();
+    for (int k = 0; k < 2; ++k) after[k] = PLTmoviePosition(MovieSlots[k].source[0]);
+    playing = MovieSlots[0].playing && MovieSlots[1].playing;
+    paused = MovieSlots[1].paused;
+  };
+  MivoRunHeadless(game, o);
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(paused, 1);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_GT(before[k], 0) << k;
+    EXPECT_NEAR(double(after[k]), double(before[k]), PLT_MOVIE_SECOND / 100.0) << k;
   }
 }
 
