@@ -152,10 +152,16 @@ bool openAudio(PLTMovie* m) {
   AVCodecContext* c = m->audio.codec;
   if (c->sample_rate <= 0 || c->sample_rate > 192000) return false;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  if (swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_S16, c->sample_rate, &c->ch_layout, c->sample_fmt,
-                          c->sample_rate, 0, nullptr) < 0 ||
-      swr_init(m->resampler) < 0)
+  AVChannelLayout in{};
+  // Files that only give a channel count get the usual layout for it.
+  if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&in, c->ch_layout.nb_channels);
+  else if (av_channel_layout_copy(&in, &c->ch_layout) < 0)
     return false;
+  const int made = swr_alloc_set_opts2(&m->resampler, &stereo, AV_SAMPLE_FMT_S16, c->sample_rate, &in, c->sample_fmt,
+                                       c->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  if (made < 0 || swr_init(m->resampler) < 0) return false;
   m->samples = av_frame_alloc();
   m->rate = uint32_t(c->sample_rate);
   m->bufferBytes = m->rate * 4 * kAudioBufferMs / 1000;
