@@ -174,8 +174,8 @@ int DXGLpresent(int index) {
     const DXGLRect r{stripX, stripY, stripX + ax, stripY + ay};
     DXGLfillRect(SurfPrimary, &r, 0);
   }
-  // The window shows exactly one frame size; without a window there is nothing to show it on.
   if (DXGLpresentOverlay) DXGLpresentOverlay(primary->surface);
+  // The window shows exactly one frame size; without a window there is nothing to show it on.
   if (primary->width == PLT_FRAME_W && primary->height == PLT_FRAME_H)
     PLTpresentFrame(primary->surface->pixels, primary->pitch);
   return 1;

@@ -40,9 +40,9 @@ int SAVwriteRingFile();
 #include "script/regs.h"
 #include "shell/compose.h"
 #include "sound/dsl.h"
+#include "sound/movie.h"
 #include "sound/oggchan.h"
 #include "sound/oggstream.h"
-#include "sound/movie.h"
 #include "sound/snd.h"
 
 
