@@ -1,14 +1,6 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
 
-// ---- movies
-uint32_t MovieClosingFlag = 0;
-int MOVinit() { return 1; }
-int MOVclose(int32_t) { return 0; }
-int MOVsuspendAll() { return 1; }
-int MOVresumeAll() { return 1; }
-int MOVpollEvents() { return 0; }
-
 // ---- popup layers, menus, particles, calendar
 uint32_t ExCmdLayerTick() { return 0; }
 int32_t ExCmdManager(int32_t, int32_t, int32_t, int32_t*) { return 0; }
