@@ -271,6 +271,7 @@ void restoreCell(int32_t n, const SnapCellRecord& rec) {
   Cell* c = CELalloc(n);
   if (!c) return;
   *c = rec.cell;
+  c->scriptName[sizeof c->scriptName - 1] = 0;  // a stored name is text again
   c->extSlot = 0;
   if (rec.cell.pc == 0xFFFFFFFFu) {
     c->pc = 0;
@@ -335,6 +336,7 @@ void restorePage(const PageSnapshot& s) {
   MsgNoWaitOverride = s.noWait;
   for (int r = 0; r < SCR_CALL_ROWS; ++r) {
     std::memcpy(CallStack[r].frames, s.callFrames[r], sizeof s.callFrames[r]);
+    for (CallFrame& f : CallStack[r].frames) f.script[sizeof f.script - 1] = 0;
     CallStack[r].depth = s.callDepth[r] <= uint32_t(SCR_CALL_DEPTH) ? s.callDepth[r] : 0;
   }
   std::memcpy(RegArea, s.regs, sizeof RegArea);
@@ -349,8 +351,7 @@ int resumeMain(const PageSnapshot& s) {
   CallStackRow& row = CallStack[SCR_MAIN_ROW];
   Cell* main = CellTable[SCR_MAIN_TASK];
   if (!row.depth || !main) return 0;
-  CallFrame f = row.frames[--row.depth];
-  f.script[sizeof f.script - 1] = 0;
+  const CallFrame f = row.frames[--row.depth];
   const int32_t slot = SCRloadScript(f.script);
   if (slot < 0) return 0;
   SCRsetCurScriptName(f.script);
