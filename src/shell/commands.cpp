@@ -11,5 +11,6 @@ void APPbindCommands() {
   SAVbindCommands();
   EXCbindCommands();
   MNUbindCommands();
+  TIBbindCommands();
   CALbindCommands();
 }

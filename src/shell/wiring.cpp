@@ -48,6 +48,7 @@ void APPresetModules() {
   DILreset();
   CURreset();
   IMEreset();
+  TIBreset();
   DSLreset();
   PLTinputReset();
 }
