@@ -410,13 +410,17 @@ TEST_F(TextBox, BadArgumentsTouchNothing) {
 
 TEST_F(TextBox, NothingHappensInBackLogReplay) {
   Cell replaying{};
+  Cell* const task = ScrCurTask;
+  Cell* const replay = ReplayTask;
+  const uint32_t mode = EngineMode;
   EngineMode |= ENG_REPLAY;
   ScrCurTask = ReplayTask = &replaying;
   RegArea[8] = 5;
   imm("8, 0x91, 2");
   imm("-1, 0x21, 1");
-  EngineMode &= ~uint32_t{ENG_REPLAY};
-  ScrCurTask = ReplayTask = nullptr;
+  EngineMode = mode;
+  ScrCurTask = task;
+  ReplayTask = replay;
   EXPECT_EQ(TibActiveBox, 0);
   EXPECT_EQ(ImePolicy[ImePolicyOpen], -1);
   EXPECT_EQ(RegArea[8], 5);
