@@ -49,5 +49,7 @@ void APPresetModules() {
   CURreset();
   IMEreset();
   DSLreset();
+  PLANreset();
+  EVTreset();
   PLTinputReset();
 }
