@@ -176,9 +176,8 @@ void findNext(int32_t regList, int32_t regPos, bool (*match)(int32_t, int32_t), 
 
 void listOps(int32_t op, ScrArgs& a) {
   EvtScheduleListRec& L = EvtScheduleList;
-  int32_t v[3];
-  const int32_t args = op == 0x10 || op == 0x12 || op == 0x13 || op == 0x33 ? 1 : op == 0x11 || op == 0x18 || op == 0x19 || op == 0x32 ? 2 : 3;
-  for (int32_t i = 0; i < 3; ++i) v[i] = i < args ? a.calc(-1) : -1;
+  int32_t v[3];  // the ops take one to three; the ones not given read as -1
+  readInts(a, v, -1);
   if (SCRinReplay()) return;
   switch (op) {
     case 0x10: EVTclearList(v[0]); break;
