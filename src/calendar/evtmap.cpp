@@ -157,9 +157,10 @@ uint32_t visibility(int32_t phase) {
 
 // Moves from the place (x, y) towards its rest point (x2, y2) as c goes 0 to 8, growing with it.
 void flight(Cell* c, const EvtPlaceRec& p, int32_t step) {
-  c->x = (p.x * (kFlightFrames - step) + p.x2 * step) / kFlightFrames;
-  c->y = (p.y * (kFlightFrames - step) + p.y2 * step) / kFlightFrames;
-  c->scale[0] = c->scale[1] = step * kUnit / kFlightFrames;
+  const int64_t rest = kFlightFrames - step;
+  c->x = int32_t((p.x * rest + int64_t(p.x2) * step) / kFlightFrames);
+  c->y = int32_t((p.y * rest + int64_t(p.y2) * step) / kFlightFrames);
+  c->scale[0] = c->scale[1] = int32_t(int64_t(step) * kUnit / kFlightFrames);
 }
 
 void setShown(Cell* c, bool on) { c->shown = on ? 1 : 0; }
@@ -248,15 +249,16 @@ int32_t stepAnimation(EvtMapItemRec& it) {
   return steps[it.step].frame;
 }
 
-// The rows of the current frame shown at the place: all (rows = h), none (0), or the top rows moved down.
-void showRows(Cell* c, int32_t y, int32_t h, int32_t rows) {
-  c->srcRect[3] = rows;
-  c->y = y + (h - rows);
+// The top rows of the current frame, moved down by the rows left out (all of them: height h, none: 0).
+void showRows(Cell* c, int32_t y, int64_t h, int64_t rows) {
+  c->srcRect[3] = int32_t(rows);
+  c->y = int32_t(y + (h - rows));
 }
 
 void animateEventMarker(int32_t index, EvtMapItemRec& it, Cell* c, int32_t phase, int32_t counter,
                         int32_t selected, uint32_t vis) {
   const int32_t frame = stepAnimation(it);
+  if (phase == 0x200 && counter == 0) StartDelay[index] = int32_t(FIXrandom(6)) * 5;
   if (!c) return;
   setShown(c, vis & kShowEvents);
   const DXGLSurf* sheet = DXGLgetSurf(uint32_t(c->srcSurf));
@@ -270,12 +272,11 @@ void animateEventMarker(int32_t index, EvtMapItemRec& it, Cell* c, int32_t phase
     c->origin[1] = f.oy;
   }
   const EvtPlaceRec& p = placeAt(it.place);
-  const int32_t h = c->srcRect[3];
+  const int64_t h = c->srcRect[3];
   c->x = p.x;
   const bool kept = index == selected;
-  int32_t rows = h;
+  int64_t rows = h;
   if (phase == 0x200) {
-    if (counter == 0) StartDelay[index] = int32_t(FIXrandom(6)) * 5;
     const int32_t t = counter - StartDelay[index];
     rows = t < 0 ? 0 : t < kRiseFrames ? h - (kRiseFrames - t) * h / kRiseFrames : h;
   } else if (phase == 0x202) {
