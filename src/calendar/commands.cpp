@@ -164,7 +164,7 @@ void findNext(int32_t regList, int32_t regPos, bool (*match)(int32_t, int32_t), 
   int32_t list = heldList < 0 ? 0 : heldList, pos = 0;
   if (SCRregValid(regPos) && RegArea[regPos] >= 0) {
     pos = RegArea[regPos] + 1;
-    if (listValid(list) && pos >= EvtScheduleList.counts[list]) {
+    if (listValid(list) && pos >= EVTlistCount(list)) {
       ++list;
       pos = 0;
     }
@@ -193,7 +193,7 @@ void listOps(int32_t op, ScrArgs& a) {
     case 0x19: EVTinsertEntry(v[0], EVT_LIST_MAX, EVTfindDef(v[1])); break;
     case 0x1C: if (v[1] >= 0 && v[1] < EVT_LIST_SLOTS && v[2] > 0) EVTinsertEntry(v[0], v[1], v[2]); break;
     case 0x1D: if (v[1] >= 0 && v[1] < EVT_LIST_SLOTS) EVTinsertEntry(v[0], v[1], EVTfindDef(v[2])); break;
-    case 0x32: if (listValid(v[1])) SCRsetReg(v[0], L.counts[v[1]] > 0 ? L.entries[v[1]][0] : -1); break;
+    case 0x32: if (listValid(v[1])) SCRsetReg(v[0], EVTlistCount(v[1]) > 0 ? L.entries[v[1]][0] : -1); break;
     case 0x33: EVTremoveEntry(v[0], 0); break;
     default: break;
   }

@@ -42,12 +42,18 @@ const EvtKindRec& kindAt(int32_t i) {
 bool eventValid(int32_t event) { return event >= 0 && event < EvtDefCount; }
 bool isEventMarker(const EvtMapItemRec& it) { return it.kind >= EVT_MAP_EVENT && it.kind < EVT_MAP_EVENT + EVT_MAP_ITEMS; }
 
+// The item count, brought back into 0..64 when a restored state holds another value.
+int32_t itemCount() {
+  EvtMapItemCount = std::clamp<int32_t>(EvtMapItemCount, 0, EVT_MAP_ITEMS);
+  return EvtMapItemCount;
+}
+
 Cell* cellOf(const EvtMapItemRec& it) {
   return it.cell >= 0 && it.cell < SCN_CELLS ? CellTable[it.cell] : nullptr;
 }
 
 EvtMapItemRec* itemOfKind(int32_t kind) {
-  for (int32_t i = 0; i < EvtMapItemCount; ++i)
+  for (int32_t i = 0; i < itemCount(); ++i)
     if (EvtMapItem[i].kind == kind) return &EvtMapItem[i];
   return nullptr;
 }
@@ -97,7 +103,7 @@ void addPositionMarker(int32_t kind, int32_t n, uint32_t surf, int32_t z) {
 }
 
 bool markerAtPlaceId(int32_t placeId) {
-  for (int32_t i = 0; i < EvtMapItemCount; ++i)
+  for (int32_t i = 0; i < itemCount(); ++i)
     if (isEventMarker(EvtMapItem[i]) && eventValid(EvtMapItem[i].event) && EvtDef[EvtMapItem[i].event].place == placeId)
       return true;
   return false;
@@ -127,7 +133,7 @@ void makeMarkerCell(const EvtMapItemRec& it) {
 
 void addEventMarkers() {
   int32_t budget = 10, n = 0;
-  for (int32_t i = 0; i < EvtScheduleList.counts[2] && i < EVT_LIST_SLOTS && budget > 0; ++i) {
+  for (int32_t i = 0; i < EVTlistCount(2) && budget > 0; ++i) {
     const int32_t event = EvtScheduleList.entries[2][i];
     if (!eventValid(event) || markerAtPlaceId(EvtDef[event].place) || EvtMapItemCount >= EVT_MAP_ITEMS) continue;
     const EvtDefRec& d = EvtDef[event];
@@ -315,7 +321,7 @@ void stepPhase(int32_t& phase, int32_t& counter) {
     case 0x200: wait(0x201, 29); break;
     case 0x202:
       if (counter == 0)
-        for (int32_t i = 0; i < EvtMapItemCount; ++i) {
+        for (int32_t i = 0; i < itemCount(); ++i) {
           EvtMapItemRec& a = EvtMapItem[i];
           if (a.kind != EVT_MAP_MARKER_A || a.place < 0) continue;
           handOver(&a);
@@ -353,7 +359,7 @@ int32_t pointedMarker() {
   const int32_t mx = ScrHook.mouseX ? ScrHook.mouseX() : 0, my = ScrHook.mouseY ? ScrHook.mouseY() : 0;
   int32_t winner = -1;
   int64_t best = 0;
-  for (int32_t i = 0; i < EvtMapItemCount; ++i) {
+  for (int32_t i = 0; i < itemCount(); ++i) {
     const EvtMapItemRec& it = EvtMapItem[i];
     if (!isEventMarker(it)) continue;
     const Cell* c = cellOf(it);
@@ -386,7 +392,7 @@ int EVTtestAdvance() {
 }
 
 void EVTbuildMap() {
-  for (int32_t i = 0; i < EvtMapItemCount; ++i) CELfree(EvtMapItem[i].cell);
+  for (int32_t i = 0; i < itemCount(); ++i) CELfree(EvtMapItem[i].cell);
   EVTclearMap();
   addPicture(EVT_MAP_BASE, EVT_CELL_BASE, 1);
   addPicture(EVT_MAP_HIT, EVT_CELL_HIT, 0);
@@ -399,7 +405,7 @@ void EVTanimateMap(int32_t regPhase, int32_t selected) {
   const uint32_t word = SCRregValid(regPhase) ? uint32_t(RegArea[regPhase]) : 0u;
   int32_t phase = int32_t(word >> 16), counter = int32_t(word & 0xFFFF);
   const uint32_t vis = visibility(phase);
-  const int32_t count = std::min<int32_t>(EvtMapItemCount, EVT_MAP_ITEMS);
+  const int32_t count = itemCount();
   for (int32_t i = 0; i < count; ++i) {
     EvtMapItemRec& it = EvtMapItem[i];
     Cell* c = cellOf(it);
@@ -426,7 +432,7 @@ void EVTpointMap(int32_t regMode, int32_t regItemKind, int32_t regEvent, int32_t
   const int32_t mode = SCRregValid(regMode) ? RegArea[regMode] : -1;
   const int32_t winner = (uint32_t(mode) & 0xFF000000u) == 0 ? pointedMarker() : -1;
   EvtMapItemRec* a = itemOfKind(EVT_MAP_MARKER_A);
-  const int32_t count = std::min<int32_t>(EvtMapItemCount, EVT_MAP_ITEMS);
+  const int32_t count = itemCount();
   for (int32_t i = 0; i < count; ++i) {
     EvtMapItemRec& it = EvtMapItem[i];
     if (!isEventMarker(it)) continue;

@@ -21,6 +21,15 @@ namespace {
 EvtScheduleListRec& L = EvtScheduleList;
 
 bool listValid(int32_t list) { return list >= 0 && list < EVT_LISTS; }
+
+// The entry count of a valid list, brought back into 0..15 when a restored state holds another value.
+int32_t& countOf(int32_t list) {
+  int32_t& n = L.counts[list];
+  if (n < 0) n = 0;
+  if (n > EVT_LIST_MAX) n = EVT_LIST_MAX;
+  return n;
+}
+
 bool eventValid(int32_t event) { return event >= 0 && event < EvtDefCount; }
 
 // The category counter of an event in a list; null for a category that is not counted.
@@ -42,7 +51,7 @@ Rec* byId(Rec (&table)[N], int32_t& count, int32_t id) {
 }
 
 bool holds(int32_t list, int32_t event) {
-  for (int32_t i = 0; i < L.counts[list]; ++i)
+  for (int32_t i = 0; i < countOf(list); ++i)
     if (L.entries[list][i] == event) return true;
   return false;
 }
@@ -53,7 +62,7 @@ bool active(const EvtDefRec& d) { return SCRregValid(d.linked) && int8_t(RegArea
 bool admits(int32_t list, int32_t event) {
   const EvtDefRec& d = EvtDef[event];
   const int32_t* counted = categorySlot(list, event);
-  return (!counted || d.limit < 0 || *counted < d.limit) && L.counts[list] < EVT_LIST_MAX;
+  return (!counted || d.limit < 0 || *counted < d.limit) && countOf(list) < EVT_LIST_MAX;
 }
 
 // Entry a ranks before entry b: higher priority, then the lower event index.
@@ -67,6 +76,8 @@ bool ranksBefore(int32_t a, int32_t b) {
 EvtKindRec* EVTkindById(int32_t id) { return byId(EvtKind, EvtKindCount, id); }
 EvtPlaceRec* EVTplaceById(int32_t id) { return byId(EvtPlace, EvtPlaceCount, id); }
 EvtDefRec* EVTdefById(int32_t id) { return byId(EvtDef, EvtDefCount, id); }
+
+int32_t EVTlistCount(int32_t list) { return listValid(list) ? countOf(list) : 0; }
 
 int32_t EVTfindDef(int32_t id) {
   for (int32_t i = 0; i < EvtDefCount; ++i)
@@ -82,8 +93,8 @@ void EVTclearTables() {
 }
 
 int EVTinsertEntry(int32_t list, int32_t pos, int32_t event) {
-  if (!listValid(list) || pos < 0 || !eventValid(event) || L.counts[list] >= EVT_LIST_MAX) return 0;
-  int32_t& n = L.counts[list];
+  if (!listValid(list) || pos < 0 || !eventValid(event) || countOf(list) >= EVT_LIST_MAX) return 0;
+  int32_t& n = countOf(list);
   if (pos > n) pos = n;
   for (int32_t i = n; i > pos; --i) {
     L.entries[list][i] = L.entries[list][i - 1];
@@ -97,8 +108,8 @@ int EVTinsertEntry(int32_t list, int32_t pos, int32_t event) {
 }
 
 int EVTremoveEntry(int32_t list, int32_t pos) {
-  if (!listValid(list) || pos < 0 || pos >= L.counts[list]) return 0;
-  int32_t& n = L.counts[list];
+  if (!listValid(list) || pos < 0 || pos >= countOf(list)) return 0;
+  int32_t& n = countOf(list);
   if (int32_t* c = categorySlot(list, L.entries[list][pos])) --*c;
   for (int32_t i = pos; i + 1 < n; ++i) {
     L.entries[list][i] = L.entries[list][i + 1];
@@ -112,7 +123,7 @@ int EVTremoveEntry(int32_t list, int32_t pos) {
 
 void EVTremoveWhere(bool (*drop)(int32_t event, int32_t key), int32_t key) {
   for (int32_t list = 0; list < EVT_LISTS; ++list)
-    for (int32_t i = 0; i < L.counts[list];)
+    for (int32_t i = 0; i < countOf(list);)
       if (drop(L.entries[list][i], key)) EVTremoveEntry(list, i);
       else ++i;
 }
@@ -130,7 +141,7 @@ void EVTclearList(int32_t list) {
 void EVTfindNext(int32_t* list, int32_t* pos, bool (*match)(int32_t event, int32_t key), int32_t key) {
   int32_t l = *list < 0 ? 0 : *list, p = *pos;
   for (; listValid(l); ++l, p = 0)
-    for (; p < L.counts[l]; ++p)
+    for (; p < countOf(l); ++p)
       if (match(L.entries[l][p], key)) {
         *list = l;
         *pos = p;
@@ -143,9 +154,10 @@ void EVTsortLists() {
   for (int32_t l = 0; l < EVT_LISTS; ++l) {
     int32_t* e = L.entries[l];
     int32_t* t = L.timers[l];
-    for (int32_t i = 0; i + 1 < L.counts[l]; ++i) {
+    const int32_t n = countOf(l);
+    for (int32_t i = 0; i + 1 < n; ++i) {
       int32_t best = i;
-      for (int32_t j = i + 1; j < L.counts[l]; ++j)
+      for (int32_t j = i + 1; j < n; ++j)
         if (ranksBefore(e[j], e[best])) best = j;
       std::swap(e[i], e[best]);
       std::swap(t[i], t[best]);
@@ -175,7 +187,7 @@ int32_t EVTpick(int32_t index, int32_t seedReg) {
 void EVTtick(int32_t seedReg, int32_t tick) {
   if (tick != 0) {
     for (int32_t l = 0; l < EVT_LISTS; ++l)
-      for (int32_t i = 0; i < L.counts[l];)
+      for (int32_t i = 0; i < countOf(l);)
         if (L.timers[l][i] > 0 && --L.timers[l][i] == 0) EVTremoveEntry(l, i);
         else ++i;
   }

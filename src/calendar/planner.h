@@ -76,6 +76,9 @@ int32_t EVTfindDef(int32_t id);
 // Empties the kind, place and definition tables.
 void EVTclearTables();
 
+// Entries in list (0 for a list outside 0..4); a count outside 0..15, as a damaged snapshot could hold it,
+// is brought back into range first.
+int32_t EVTlistCount(int32_t list);
 // Inserts event (a definition index) into list at pos (pos >= count appends) with its start timer;
 // 0 when the list, position or event is out of range or the list is full.
 int EVTinsertEntry(int32_t list, int32_t pos, int32_t event);

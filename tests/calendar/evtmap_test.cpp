@@ -431,6 +431,14 @@ TEST_F(EvtMap, ItemsThatPointOutsideTheTablesAreHarmless) {
   }
   evt("0xF0");
   EXPECT_EQ(EvtMapItemCount, 5);
+  for (int32_t count : {1000, -4}) {
+    EvtMapItemCount = count;
+    EvtScheduleList.counts[2] = count;
+    point();
+    animate(0x200, 0);
+    evt("0xF0");
+  }
+  EXPECT_EQ(EvtMapItemCount, 4);
 }
 
 }  // namespace

@@ -425,6 +425,23 @@ TEST_F(Planner, BadArgumentsAreRefusedQuietly) {
   EXPECT_TRUE(list(0).empty());
 }
 
+TEST_F(Planner, DamagedListCountsAreBroughtBackIntoRange) {
+  // Counts as a damaged snapshot could hold them.
+  const int32_t damaged[EVT_LISTS] = {1000, -7, 16, INT32_MIN, INT32_MAX};
+  for (int32_t l = 0; l < EVT_LISTS; ++l) EvtScheduleList.counts[l] = damaged[l];
+  activate({100, 101, 102, 103});
+  for (const char* op : {"0x30, -1, 1", "0x31", "0x18, 1, 1", "0x1C, 3, 0, 2", "0x12, 1", "0x13, 20", "0x11, 0, 14",
+                         "0x32, 10, 4", "0x33, 4"})
+    evt(op);
+  RegArea[11] = RegArea[12] = -1;
+  evt("0x16, 11, 12, 3");
+  for (int32_t l = 0; l < EVT_LISTS; ++l) {
+    EXPECT_GE(EvtScheduleList.counts[l], 0) << l;
+    EXPECT_LE(EvtScheduleList.counts[l], EVT_LIST_MAX) << l;
+  }
+  EXPECT_EQ(list(1), (std::vector<int32_t>{3}));  // park came with the tick; event 1 went in and out again
+}
+
 TEST_F(Planner, NothingHappensWhileReplaying) {
   Cell replay{};
   ReplayTask = ScrCurTask = &replay;
