@@ -113,7 +113,7 @@ void readDefinition(const int32_t (&r)[14]) {
     return;
   }
   EvtDefRec& d = EvtDef[index];
-  SCRputRegText(regName, EVT_NAME_BYTES / 4, d.name, strnlen(d.name, sizeof d.name));
+  SCRputRegText(regName, EVT_NAME_BYTES / 4, d.name, std::strlen(d.name));  // names are written terminated
   for (int32_t i = 0; i < 10; ++i) SCRsetReg(r[1 + i], *exchangedField(d, i));
   if (SCRregValid(regPick)) SCRsetReg(regPick, EVTpick(index, regSeed));
 }

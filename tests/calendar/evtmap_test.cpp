@@ -167,6 +167,13 @@ TEST_F(EvtMap, BaseImageFadesInDuringPhase0x100) {
   EXPECT_EQ(cell(502)->z, 0);
   EXPECT_EQ(cell(502)->alpha, 255);
   EXPECT_EQ(cell(502)->shown, 0u);
+  // A frame that changes nothing leaves the cells clean.
+  for (int32_t n : {502, 515, 520}) cell(n)->dirty = 0;
+  animate(0x103, 0);
+  for (int32_t n : {502, 515, 520}) EXPECT_EQ(cell(n)->dirty, 0u) << n;
+  animate(0x201, 0);
+  EXPECT_EQ(cell(502)->dirty, 1u);
+  EXPECT_EQ(cell(520)->dirty, 1u);
 }
 
 TEST_F(EvtMap, PhasesMoveOn) {
