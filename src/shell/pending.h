@@ -13,10 +13,7 @@ int SAVwriteRingFile();
 
 // ---- built modules
 #include "blit/blit.h"
-#include "calendar/calendar.h"
 #include "calendar/commands.h"
-#include "calendar/evtmap.h"
-#include "calendar/planner.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
