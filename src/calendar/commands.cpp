@@ -36,9 +36,8 @@ void readName(ScrArgs& a, char (&name)[EVT_NAME_BYTES]) {
 }
 
 bool listValid(int32_t list) { return list >= 0 && list < EVT_LISTS; }
-bool defValid(int32_t index) { return index >= 0 && index < EvtDefCount; }
 bool sameEvent(int32_t event, int32_t index) { return event == index; }
-bool sameId(int32_t event, int32_t id) { return defValid(event) && EvtDef[event].id == id; }
+bool sameId(int32_t event, int32_t id) { return EVTdefValid(event) && EvtDef[event].id == id; }
 
 // ---- tables
 
@@ -108,7 +107,7 @@ void readDefinition(const int32_t (&r)[14]) {
   const int32_t regName = r[0], regPick = r[11], regIndex = r[12], regSeed = r[13];
   const int32_t held = SCRgetReg(regIndex);
   const int32_t index = SCRregValid(regIndex) && held >= 0 ? held : 0;
-  if (!defValid(index)) {
+  if (!EVTdefValid(index)) {
     SCRsetReg(regIndex, -1);
     return;
   }
@@ -119,7 +118,7 @@ void readDefinition(const int32_t (&r)[14]) {
 }
 
 void writeDefinition(int32_t index, const int32_t (&r)[11]) {
-  if (!defValid(index)) return;
+  if (!EVTdefValid(index)) return;
   EvtDefRec& d = EvtDef[index];
   if (SCRregValid(r[0])) SCRcopyRegText(r[0], d.name, sizeof d.name);
   for (int32_t i = 0; i < 10; ++i)
@@ -129,7 +128,7 @@ void writeDefinition(int32_t index, const int32_t (&r)[11]) {
 void convertIdIndex(int32_t regId, int32_t regIndex) {
   int32_t id = SCRregValid(regId) ? RegArea[regId] : -1;
   int32_t index = SCRregValid(regIndex) ? RegArea[regIndex] : -1;
-  if (id < 0 && defValid(index)) id = EvtDef[index].id;
+  if (id < 0 && EVTdefValid(index)) id = EvtDef[index].id;
   else if (id >= 0 && index < 0) index = EVTfindDef(id);
   SCRsetReg(regId, id);
   SCRsetReg(regIndex, index);

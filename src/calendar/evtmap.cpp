@@ -39,7 +39,6 @@ const EvtKindRec& kindAt(int32_t i) {
   static const EvtKindRec none{};
   return i >= 0 && i < EvtKindCount ? EvtKind[i] : none;
 }
-bool eventValid(int32_t event) { return event >= 0 && event < EvtDefCount; }
 bool isEventMarker(const EvtMapItemRec& it) { return it.kind >= EVT_MAP_EVENT && it.kind < EVT_MAP_EVENT + EVT_MAP_ITEMS; }
 
 // The item count, brought back into 0..64 when a restored state holds another value.
@@ -104,7 +103,7 @@ void addPositionMarker(int32_t kind, int32_t n, uint32_t surf, int32_t z) {
 
 bool markerAtPlaceId(int32_t placeId) {
   for (int32_t i = 0; i < itemCount(); ++i)
-    if (isEventMarker(EvtMapItem[i]) && eventValid(EvtMapItem[i].event) && EvtDef[EvtMapItem[i].event].place == placeId)
+    if (isEventMarker(EvtMapItem[i]) && EVTdefValid(EvtMapItem[i].event) && EvtDef[EvtMapItem[i].event].place == placeId)
       return true;
   return false;
 }
@@ -135,7 +134,7 @@ void addEventMarkers() {
   int32_t budget = 10, n = 0;
   for (int32_t i = 0; i < EVTlistCount(2) && budget > 0; ++i) {
     const int32_t event = EvtScheduleList.entries[2][i];
-    if (!eventValid(event) || markerAtPlaceId(EvtDef[event].place) || EvtMapItemCount >= EVT_MAP_ITEMS) continue;
+    if (!EVTdefValid(event) || markerAtPlaceId(EvtDef[event].place) || EvtMapItemCount >= EVT_MAP_ITEMS) continue;
     const EvtDefRec& d = EvtDef[event];
     addItem(EVT_MAP_EVENT + n, EVT_CELL_EVENT + n, indexById(EvtPlace, EvtPlaceCount, d.place));
     EvtMapItemRec& it = EvtMapItem[EvtMapItemCount - 1];

@@ -1,7 +1,6 @@
 // The event planner's tables and schedule lists, the planner tick and the weighted pick.
 #include "calendar/planner.h"
 
-#include <cstring>
 #include <utility>
 
 #include "calendar/evtmap.h"
@@ -30,11 +29,9 @@ int32_t& countOf(int32_t list) {
   return n;
 }
 
-bool eventValid(int32_t event) { return event >= 0 && event < EvtDefCount; }
-
 // The category counter of an event in a list; null for a category that is not counted.
 int32_t* categorySlot(int32_t list, int32_t event) {
-  if (!eventValid(event)) return nullptr;
+  if (!EVTdefValid(event)) return nullptr;
   const int32_t c = EvtDef[event].category;
   return c >= 0 && c < EVT_CATEGORIES ? &L.categories[list][c] : nullptr;
 }
@@ -67,7 +64,7 @@ bool admits(int32_t list, int32_t event) {
 
 // Entry a ranks before entry b: higher priority, then the lower event index.
 bool ranksBefore(int32_t a, int32_t b) {
-  const int32_t pa = eventValid(a) ? EvtDef[a].priority : 0, pb = eventValid(b) ? EvtDef[b].priority : 0;
+  const int32_t pa = EVTdefValid(a) ? EvtDef[a].priority : 0, pb = EVTdefValid(b) ? EvtDef[b].priority : 0;
   return pa > pb || (pa == pb && a < b);
 }
 
@@ -93,7 +90,7 @@ void EVTclearTables() {
 }
 
 int EVTinsertEntry(int32_t list, int32_t pos, int32_t event) {
-  if (!listValid(list) || pos < 0 || !eventValid(event) || countOf(list) >= EVT_LIST_MAX) return 0;
+  if (!listValid(list) || pos < 0 || !EVTdefValid(event) || countOf(list) >= EVT_LIST_MAX) return 0;
   int32_t& n = countOf(list);
   if (pos > n) pos = n;
   for (int32_t i = n; i > pos; --i) {

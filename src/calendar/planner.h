@@ -67,6 +67,8 @@ extern EvtDefRec EvtDef[EVT_DEF_COUNT];
 extern int32_t EvtDefCount;
 extern EvtScheduleListRec EvtScheduleList;
 
+// index names a defined event.
+inline bool EVTdefValid(int32_t index) { return index >= 0 && index < EvtDefCount; }
 // The record with this id, made (with the id set) when it is new and room is left; null otherwise.
 EvtKindRec* EVTkindById(int32_t id);
 EvtPlaceRec* EVTplaceById(int32_t id);
