@@ -13,6 +13,7 @@ int SAVwriteRingFile();
 
 // ---- built modules
 #include "blit/blit.h"
+#include "calendar/commands.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
@@ -47,11 +48,10 @@ int SAVwriteRingFile();
 #include "sound/snd.h"
 
 
-// ---- popup layers, menus, particles, calendar
+// ---- popup layers, menus, particles
 uint32_t ExCmdLayerTick();
 int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
 void EXCbindCommands();
 void MNUtickMenus();
 void MNUbindCommands();
 uint32_t ChipStep();
-void CALbindCommands();

@@ -1,6 +1,8 @@
 #include "shell/wiring.h"
 
 #include "blit/effects.h"
+#include "calendar/calendar.h"
+#include "calendar/planner.h"
 #include "message/hooks.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -55,5 +57,7 @@ void APPresetModules() {
   TIBreset();
   DSLreset();
   MOVreset();
+  PLANreset();
+  EVTreset();
   PLTinputReset();
 }

@@ -17,7 +17,6 @@ const std::set<std::string> kPending = {
     "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl",
     "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect",
     "SMenuInit", "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
-    "EvtCtrl",
 };
 
 void bindAtStartUp() {
