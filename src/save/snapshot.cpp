@@ -157,7 +157,9 @@ void captureCallStacks(PageSnapshot& s) {
 
 void captureRest(PageSnapshot& s) {
   std::memcpy(s.regs, RegArea, sizeof s.regs);
-  // The event planner's lists and map items are not kept by this engine yet: their part stays zero.
+  s.schedule = EvtScheduleList;
+  std::memcpy(s.mapItems, EvtMapItem, sizeof s.mapItems);
+  s.mapCount = EvtMapItemCount;
   s.snapFlag = SnapScene.snapFlag ? *SnapScene.snapFlag : 0;
   if (SnapScene.shrinkThumb && SnapScene.thumbA && SnapScene.shrinkThumb(SnapScene.thumbA, s.snapFlag))
     std::memcpy(s.thumb, SnapScene.thumbA, sizeof s.thumb);
@@ -340,6 +342,9 @@ void restorePage(const PageSnapshot& s) {
     CallStack[r].depth = s.callDepth[r] <= uint32_t(SCR_CALL_DEPTH) ? s.callDepth[r] : 0;
   }
   std::memcpy(RegArea, s.regs, sizeof RegArea);
+  EvtScheduleList = s.schedule;  // the planner brings counts back into range where it reads them
+  std::memcpy(EvtMapItem, s.mapItems, sizeof EvtMapItem);
+  EvtMapItemCount = s.mapCount;
   if (SnapScene.snapFlag) *SnapScene.snapFlag = s.snapFlag;
   for (uint8_t* buf : {SnapScene.thumbA, SnapScene.thumbB})
     if (buf) std::memcpy(buf, s.thumb, sizeof s.thumb);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "calendar/evtmap.h"
+#include "calendar/planner.h"
 #include "display/rebuild_log.h"
 #include "message/message.h"
 #include "message/textslot.h"
@@ -22,8 +24,6 @@ enum : int32_t {
   SNAP_THUMB_H = 84,
   SNAP_THUMB_BYTES = SNAP_THUMB_W * SNAP_THUMB_H * 3,
   SNAP_MENU_ITEMS = 32,
-  SNAP_EVT_LISTS = 5,
-  SNAP_MAP_ITEMS = 64,
 };
 
 // A registered cell as stored: its 56 words (word 40 made relative to its script, or -1), then its
@@ -67,11 +67,8 @@ struct PageSnapshot {
   CallFrame callFrames[SCR_CALL_ROWS][SCR_CALL_DEPTH];
   uint32_t callDepth[SCR_CALL_ROWS];
   int32_t regs[SCR_REG_COUNT];
-  int32_t evtLists[SNAP_EVT_LISTS][16];
-  int32_t evtCounts[SNAP_EVT_LISTS];
-  int32_t evtCategories[SNAP_EVT_LISTS][64];
-  int32_t evtTimers[SNAP_EVT_LISTS][16];
-  uint8_t mapItems[SNAP_MAP_ITEMS][44];
+  EvtScheduleListRec schedule;  // the planner's lists, counts, category counts and timers
+  EvtMapItemRec mapItems[EVT_MAP_ITEMS];
   int32_t mapCount;
   uint32_t snapFlag;  // the surface the thumbnail is reduced from
   uint8_t thumb[SNAP_THUMB_BYTES];
@@ -112,10 +109,10 @@ MIVO_SNAP_AT(noWait, 0x14C98);
 MIVO_SNAP_AT(callFrames, 0x14C9C);
 MIVO_SNAP_AT(callDepth, 0x2321C);
 MIVO_SNAP_AT(regs, 0x232E8);
-MIVO_SNAP_AT(evtLists, 0x27230);
-MIVO_SNAP_AT(evtCounts, 0x27370);
-MIVO_SNAP_AT(evtCategories, 0x27384);
-MIVO_SNAP_AT(evtTimers, 0x27884);
+MIVO_SNAP_AT(schedule, 0x27230);
+MIVO_SNAP_AT(schedule.counts, 0x27370);
+MIVO_SNAP_AT(schedule.categories, 0x27384);
+MIVO_SNAP_AT(schedule.timers, 0x27884);
 MIVO_SNAP_AT(mapItems, 0x279C4);
 MIVO_SNAP_AT(mapCount, 0x284C4);
 MIVO_SNAP_AT(snapFlag, 0x284C8);

@@ -12,5 +12,6 @@ void APPbindCommands() {
   SAVbindCommands();
   EXCbindCommands();
   MNUbindCommands();
+  TIBbindCommands();
   CALbindCommands();
 }

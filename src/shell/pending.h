@@ -8,6 +8,7 @@
 
 // ---- built modules
 #include "blit/blit.h"
+#include "calendar/commands.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
@@ -26,6 +27,7 @@
 #include "message/font.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "menu/textbox.h"
 #include "save/save.h"
 #include "save/slots.h"
 #include "scene/scene.h"
@@ -42,11 +44,10 @@
 #include "sound/snd.h"
 
 
-// ---- popup layers, menus, particles, calendar
+// ---- popup layers, menus, particles
 uint32_t ExCmdLayerTick();
 int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
 void EXCbindCommands();
 void MNUtickMenus();
 void MNUbindCommands();
 uint32_t ChipStep();
-void CALbindCommands();

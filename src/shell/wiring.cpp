@@ -1,6 +1,8 @@
 #include "shell/wiring.h"
 
 #include "blit/effects.h"
+#include "calendar/calendar.h"
+#include "calendar/planner.h"
 #include "message/hooks.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -56,7 +58,10 @@ void APPresetModules() {
   DILreset();
   CURreset();
   IMEreset();
+  TIBreset();
   DSLreset();
   MOVreset();
+  PLANreset();
+  EVTreset();
   PLTinputReset();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "calendar/evtmap.h"
+#include "calendar/planner.h"
 #include "display/image.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
@@ -109,6 +111,7 @@ class Snapshot : public ::testing::Test {
     CELreset();
     MSGreset();
     CURreset();
+    EVTreset();
     DXGLfiles = kMemoryPictures;
     DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
     SnapHistory = {hist.entries, hist.choices, &hist.count, &hist.pageLine, &hist.pageId, &hist.pageVoice,
@@ -123,6 +126,7 @@ class Snapshot : public ::testing::Test {
     CELreset();
     MSGreset();
     CURreset();
+    EVTreset();
     SAVreset();
     SCRreset();
     ScrHook = ScrHooks{};
@@ -176,6 +180,10 @@ class Snapshot : public ::testing::Test {
     CELalloc(13)->srcSurf = -1;  // no source, no fill: not rebuilt
     for (int n : {12, 13, 14}) command("IChrSet " + std::to_string(n));
     RegArea[100] = 1234;
+    EvtScheduleList.entries[2][3] = 9;
+    EvtScheduleList.timers[4][15] = 600;
+    EvtMapItem[1].cell = 77;
+    EvtMapItemCount = 2;
     SCRpushFrame(SCR_MAIN_ROW, "caller.vqs", 9);
     hist.count = 4;
     hist.entries[3] = 3;
@@ -184,6 +192,7 @@ class Snapshot : public ::testing::Test {
   // Undoes the scene so a restore has something to do.
   static void scramble() {
     RegArea[100] = 0;
+    EVTreset();
     CELfree(12);
     CELfree(14);
     DXGLreleaseSurf(5);
@@ -252,6 +261,10 @@ TEST_F(Snapshot, CaptureThenRestoreRebuildsTheScene) {
   EXPECT_EQ(ExtPrmSlot[CellTable[14]->extSlot].prm[3], 77);
   EXPECT_EQ(CellTable[13], nullptr);  // freed by the tear-down, and nothing to rebuild it from
   EXPECT_EQ(RegArea[100], 1234);
+  EXPECT_EQ(EvtScheduleList.entries[2][3], 9);
+  EXPECT_EQ(EvtScheduleList.timers[4][15], 600);
+  EXPECT_EQ(EvtMapItem[1].cell, 77);
+  EXPECT_EQ(EvtMapItemCount, 2);
   // The main task is back at the page, the page frame taken off, the caller's frame kept.
   EXPECT_EQ(mainTask()->pc, pageOffset());
   EXPECT_EQ(mainTask()->msgMode, 0u);

@@ -15,7 +15,7 @@ const std::set<std::string> kPending = {
     "ISelEnd", "ISelect", "ISelSet", "ISkipGet", "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel",
     "IGblPageMode", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl", "ExCmdCtrl", "MenuInit", "SetMenu",
     "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect", "SMenuInit", "SetSMenu", "SMenu",
-    "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl", "IMMCtrl", "EvtCtrl",
+    "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
 };
 
 void bindAtStartUp() {
