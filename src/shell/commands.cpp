@@ -9,6 +9,7 @@ void APPbindCommands() {
   DILbindCommands();
   SNDbindCommands();
   SAVbindCommands();
+  HISbindCommands();
   EXCbindCommands();
   MNUbindCommands();
   CALbindCommands();

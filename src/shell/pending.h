@@ -31,6 +31,7 @@ int SAVwriteRingFile();
 #include "message/font.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/history.h"
 #include "save/save.h"
 #include "scene/scene.h"
 #include "script/command.h"
