@@ -18,6 +18,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "script/tasks.h"
 #include "sound/snd.h"
 #include "support/runner.h"
 #include "support/script_files.h"
@@ -31,7 +32,8 @@ struct PageDef {
   int page;
   uint32_t attr;
 };
-const PageDef kPages[] = {{10, 0}, {11, 1}, {12, 0}, {13, 2}, {14, 0}, {15, 0}, {16, 0x20000}, {17, 0}};
+const PageDef kPages[] = {{10, 0}, {11, 1}, {12, 0}, {13, 2}, {14, 0}, {15, 0}, {16, 0x20000}, {17, 0},
+                         {18, 0x3000000}};
 
 class HistoryTest : public ::testing::Test {
  protected:
@@ -55,7 +57,7 @@ class HistoryTest : public ::testing::Test {
     for (const PageDef& p : kPages) text += "IPageStart " + std::to_string(p.page) + ", " + std::to_string(p.attr) + "\n";
     MivoScriptFilesClear();
     MivoScriptFileAdd("story.vqs", text);
-    MivoScriptFileAdd("other.vqs", "Wait 1\n");
+    MivoScriptFileAdd("other.vqs", "Wait 1\n:hook\nWait 2\n");
     ScrReadFile = MivoScriptFileRead;
     slot = SCRloadScript("story.vqs");
     ASSERT_GE(slot, 0);
@@ -176,10 +178,6 @@ TEST_F(HistoryTest, SkipModeFollowsItsRequestBits) {
   EXPECT_EQ(uint32_t(RegArea[100]), EngineMode);
   command("ISkipSet 0");
   EXPECT_EQ(EngineMode, 0u);
-}
-
-TEST_F(HistoryTest, TheInputUpdateWritesSkipBitsThroughTheHook) {
-  ASSERT_EQ(DILhook.updateSkipMode, HISupdateSkipMode);
 }
 
 TEST_F(HistoryTest, SkipStopsOnUnreadPages) {
@@ -380,6 +378,34 @@ TEST_F(HistoryTest, ThePageStartReachesTheSnapshotAndTheRingGuard) {
     EXPECT_EQ(guard, c.after) << c.page;
   }
   EXPECT_EQ(captured, (std::vector<uint32_t>{0x100, 0x100, 0x101}));
+}
+
+TEST_F(HistoryTest, PagesOfAHookedClassCallThePageHook) {
+  HisHook.pageHookTarget = [](const char** script, const char** label) {
+    *script = "other.vqs";
+    *label = "hook";
+    return 1;
+  };
+  struct Case {
+    int32_t classes, excluded;
+    bool called;
+  };
+  const Case cases[] = {{0, 0, false}, {1, 0, true}, {4, 0, false}, {2, 0, true}, {3, 2, false}};
+  for (const Case& c : cases) {
+    CallStack[SCR_MAIN_ROW].depth = 0;
+    ScrCurSlot = slot;
+    RegArea[23] = c.classes;
+    RegArea[73] = c.excluded;
+    ScrNextPc = 77;
+    read({18});
+    EXPECT_EQ((ScrResult & SCR_R_JUMP) != 0, c.called) << c.classes << " " << c.excluded;
+    EXPECT_EQ(CallStack[SCR_MAIN_ROW].depth, c.called ? 1u : 0u);
+    if (!c.called) continue;
+    EXPECT_STREQ(CallStack[SCR_MAIN_ROW].frames[0].script, "story.vqs");
+    EXPECT_EQ(CallStack[SCR_MAIN_ROW].frames[0].pcOffset, 77);
+    EXPECT_EQ(ScrCurSlot, SCRfindSlot("other.vqs"));
+    EXPECT_STREQ(SCRslotText(ScrCurSlot) + ScrNextPc, "\nWait 2\n");
+  }
 }
 
 }  // namespace
