@@ -2,7 +2,13 @@
 
 #include <string>
 
+#include "display/display.h"
+#include "display/surface.h"
+#include "input/state.h"
 #include "message/draw.h"
+#include "message/message.h"
+#include "save/save.h"
+#include "script/command.h"
 #include "platform/events.h"
 #include "save/history.h"
 #include "script/cell.h"
@@ -98,6 +104,129 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
   EXPECT_EQ(upX, 30);     // at the first entry the up button is disabled
   EXPECT_EQ(downX, 36);   // and the down button normal
   EXPECT_EQ(EngineMode & ENG_REPLAY, 0u);
+}
+
+// The back-log controls one command at a time: buttons at fixed places, two tracks on surface 121.
+class BacklogControls : public ::testing::Test {
+ protected:
+  SurfFrameRect buttonFrames[41]{};
+
+  void SetUp() override {
+    DXGLreset();
+    DXGLresetSurfaces();
+    SCRreset();
+    SCRunbindAll();
+    HISbindCommands();
+    HISreset();
+    SAVreset();
+    DILstateReset();
+    ASSERT_TRUE(DXGLcreateSurf(121, 16, 16, 0));
+    SurfFrameRect tracks[3] = {{10, 100, 20, 200, 0, 0}, {40, 100, 10, 200, 0, 0}, {}};
+    ASSERT_TRUE(DXGLsetCellTable(121, tracks, 1));
+    ASSERT_TRUE(DXGLcreateSurf(20, 16, 16, 0));
+    for (int k = 0; k < 40; ++k) buttonFrames[k] = {k, 0, 20, 20, 0, 0};
+    ASSERT_TRUE(DXGLsetCellTable(20, buttonFrames, 1));
+    const int32_t cells[][3] = {{134, 600, 10}, {133, 650, 10}, {127, 600, 50}, {130, 600, 400}, {125, 0, 0}, {126, 0, 0}};
+    for (const auto& c : cells) {
+      Cell* cell = CELalloc(c[0]);
+      ASSERT_NE(cell, nullptr);
+      cell->srcSurf = 20;
+      cell->x = c[1];
+      cell->y = c[2];
+      cell->srcRect[2] = cell->srcRect[3] = 20;
+    }
+    RegArea[154] = 10;
+    RegArea[155] = 5;
+    RegArea[156] = 2;
+    RegArea[157] = 4;
+    RegArea[170] = -1;
+  }
+  void TearDown() override {
+    HISreset();
+    SAVreset();
+    DILstateReset();
+    SCRreset();
+    DXGLresetSurfaces();
+  }
+  uint32_t control(int32_t op, const std::string& more = "") {
+    const std::string args = std::to_string(op) + ", 200" + more;
+    ScrArgs a(args.c_str());
+    SCRcmdHandler(SCRfindCommand("HistoryCtrl"))(a);
+    return uint32_t(RegArea[200]);
+  }
+  int32_t frameOf(int32_t cell) const { return CellTable[cell]->srcRect[0]; }
+};
+
+TEST_F(BacklogControls, OpeningShowsEveryButtonDisabledAndPlacesTheThumbAndMarker) {
+  EXPECT_EQ(control(0), 0x80000001u);
+  EXPECT_EQ(frameOf(134), 20);
+  EXPECT_EQ(frameOf(133), 25);
+  EXPECT_EQ(frameOf(127), 30);
+  EXPECT_EQ(frameOf(130), 35);
+  const Cell& thumb = *CellTable[125];
+  EXPECT_EQ(thumb.x, 10);
+  EXPECT_EQ(thumb.y, 200);
+  EXPECT_EQ(thumb.srcRect[2], 20);
+  EXPECT_EQ(thumb.srcRect[3], 20);
+  const Cell& marker = *CellTable[126];
+  EXPECT_EQ(marker.x, 40);
+  EXPECT_EQ(marker.y, 140);
+  EXPECT_EQ(marker.srcRect[3], 60);
+  // A poll shows the states; the thumb follows register 155.
+  RegArea[155] = 0;
+  DILstate.mouseX = 605, DILstate.mouseY = 405;
+  control(64);
+  EXPECT_EQ(frameOf(127), 30);  // nothing above the first entry: the up button stays disabled
+  EXPECT_EQ(frameOf(130), 37);  // pointed
+  EXPECT_EQ(frameOf(134), 21);
+  EXPECT_EQ(CellTable[125]->y, 100);
+}
+
+TEST_F(BacklogControls, APollReportsTheFirstActionFound) {
+  struct Case {
+    const char* what;
+    int32_t mouseX, mouseY;
+    uint32_t held, pressed, repeat;
+    int32_t voiceSlot;
+    uint32_t flags;
+    int32_t pos;
+  };
+  const Case cases[] = {
+      {"close clicked", 605, 15, 0x10, 0x10, 0x10, -1, 0x10000, 5},
+      {"cancel anywhere", 300, 300, 0x20, 0x20, 0, -1, 0x10000, 5},
+      {"up clicked", 605, 55, 0x10, 0x10, 0x10, -1, 0x40000000, 4},
+      {"up key", 300, 300, 0x4, 0x4, 0x4, -1, 0x40000000, 4},
+      {"wheel forward", 300, 300, 0, 0, 0x40000000, -1, 0x40000000, 4},
+      {"down key", 300, 300, 0x8, 0x8, 0x8, -1, 0x40000000, 6},
+      {"track slot 7", 15, 241, 0x10, 0, 0, -1, 0x40000000, 7},
+      {"track at the position", 15, 201, 0x10, 0, 0, -1, 0, 5},
+      {"decide on nothing, no voice", 300, 300, 0x10, 0x10, 0x10, -1, 0, 5},
+      {"decide on nothing, a voice", 300, 300, 0x10, 0x10, 0x10, 0, 0x20000, 5},
+      {"decide on the track, a voice", 15, 201, 0x10, 0x10, 0x10, 0, 0, 5},
+  };
+  SAVsetGblFlag(0);  // character 0's voice flag
+  for (const Case& c : cases) {
+    RegArea[155] = 5;
+    RegArea[170] = c.voiceSlot;
+    RegArea[200] = int32_t(0xABCD1234u);
+    DILstate.mouseX = c.mouseX, DILstate.mouseY = c.mouseY;
+    DILstate.held = c.held, DILstate.pressed = c.pressed, DILstate.repeat = c.repeat;
+    EXPECT_EQ(control(64), 0x1234u | c.flags) << c.what;
+    EXPECT_EQ(RegArea[155], c.pos) << c.what;
+  }
+}
+
+TEST_F(BacklogControls, ShowHideAndOffsetsKeepTheStatusWord) {
+  RegArea[200] = 0x7;
+  EXPECT_EQ(control(16), 0x80000007u);
+  EXPECT_EQ(CellTable[134]->shown, 1u);
+  EXPECT_EQ(control(32), 0x80000005u);
+  EXPECT_EQ(CellTable[134]->shown, 0u);
+  EXPECT_EQ(control(48), 0x80000004u);
+  EXPECT_EQ(control(128, ", 12, 34, 56"), 0x4u);
+  EXPECT_EQ(PlateOffsets.x, 12);
+  EXPECT_EQ(PlateOffsets.y, 34);
+  EXPECT_EQ(control(99), 0x4u);
 }
 
 }  // namespace
