@@ -45,9 +45,9 @@ bool sameStem(const char* a, const char* b, size_t n) {
   return true;
 }
 
-bool namesScript(uint32_t page, uint32_t scriptId) {
-  if (page >= uint32_t(SAV_PAGES) || !scriptId) return false;
-  return PageIndex.file[page] == scriptId;
+bool namesScript(uint32_t page, const char* script) {
+  const char* name = page < uint32_t(SAV_PAGES) ? HISgetIFileName(PageIndex.file[page]) : nullptr;
+  return name && script && sameStem(name, script, stemLength(script));
 }
 
 // Removes entries [from, to) and moves the rest down.
@@ -71,15 +71,15 @@ uint32_t HISscriptFileId(const char* fileName) { return fileName ? HISfindIFileS
 
 uint32_t HISpageAttr(uint32_t page) { return page < uint32_t(SAV_PAGES) ? PageIndex.attr[page] : 0; }
 
-int32_t HISfindEntry(uint32_t page, uint32_t scriptId, int32_t from) {
-  if (!namesScript(page, scriptId)) return -1;
+int32_t HISfindEntry(uint32_t page, const char* script, int32_t from) {
+  if (!namesScript(page, script)) return -1;
   for (int32_t i = std::min(from, History.count - 1); i >= 0; --i)
     if ((History.page[i] & HIS_PAGE_MASK) == page) return i;
   return -1;
 }
 
-void HISappendPage(uint32_t id, uint32_t scriptId) {
-  const int32_t i = HISfindEntry(id & HIS_PAGE_MASK, scriptId, History.count - 1);
+void HISappendPage(uint32_t id, const char* script) {
+  const int32_t i = HISfindEntry(id & HIS_PAGE_MASK, script, History.count - 1);
   if (i >= 0) {
     int32_t end = i;
     while (end < History.count && !(HISpageAttr(History.page[end] & HIS_PAGE_MASK) & HIS_ATTR_BARRIER)) ++end;

@@ -11,10 +11,7 @@ enum : int32_t { HIS_ENTRIES = 6400, HIS_NO_CHOICE = 255, HIS_STEPS = 256 };
 enum : uint32_t { HIS_PAGE_MASK = 0x0FFFFFFFu, HIS_NO_PAGE = 0xFFFFFFFFu };
 
 // PageAttr bits the page commands read.
-enum : uint32_t {
-  HIS_ATTR_CONTINUATION = 0x1, HIS_ATTR_BARRIER = 0x2, HIS_ATTR_NO_SNAPSHOT = 0x10000,
-  HIS_ATTR_NO_HISTORY = 0x20000,
-};
+enum : uint32_t { HIS_ATTR_CONTINUATION = 0x1, HIS_ATTR_BARRIER = 0x2, HIS_ATTR_NO_HISTORY = 0x20000 };
 
 // The history list, oldest first: page ids (page kind << 28 | page number) and the choice taken on each.
 // Snapshots store the ids, choices and count raw.
@@ -75,12 +72,12 @@ uint32_t HISscriptFileId(const char* fileName);
 // The IFile id of the first registry entry whose name agrees with the first n bytes of name, letters
 // without case; 0 when none.
 uint32_t HISfindIFileStem(const char* name, size_t n);
-// The newest entry at or below from whose page number is page and whose page index names the script id;
-// -1 when none.
-int32_t HISfindEntry(uint32_t page, uint32_t scriptId, int32_t from);
+// The newest entry at or below from whose page number is page and whose page index names the script (a
+// file name); -1 when none.
+int32_t HISfindEntry(uint32_t page, const char* script, int32_t from);
 // Appends a page id as the page start does: an older occurrence (and what follows it up to a barrier) goes,
 // a full list drops its oldest page with that page's continuation pages.
-void HISappendPage(uint32_t id, uint32_t scriptId);
+void HISappendPage(uint32_t id, const char* script);
 // The PageAttr word of a page number, 0 outside the index.
 uint32_t HISpageAttr(uint32_t page);
 

@@ -70,8 +70,8 @@ void SCRcomIPageStart(ScrArgs& a) {
   HisPage.lineOffset = ScrLineStart;
   HisPage.id = uint32_t(CurPageKind & 15) << 28 | page;
   HisPage.attr = pageAttr | HisPage.mode;
-  if (!(HisPage.attr & HIS_ATTR_NO_HISTORY))
-    if (const uint32_t script = HISscriptFileId(SCRslotFileName(ScrCurSlot))) HISappendPage(HisPage.id, script);
+  const char* script = SCRslotFileName(ScrCurSlot);
+  if (!(HisPage.attr & HIS_ATTR_NO_HISTORY) && HISscriptFileId(script)) HISappendPage(HisPage.id, script);
   if (HisHook.capture) HisHook.capture(HisPage.attr);
   if (int32_t* guard = HisHook.ringGuard ? HisHook.ringGuard() : nullptr) {
     if (*guard == -1) *guard = 1;

@@ -43,8 +43,8 @@ void SCRcomIHistRewind(ScrArgs& a) {
   if (SCRinReplay()) return;
   HisPage.lineOffset = ScrLineStart;
   HisPage.id = uint32_t(CurPageKind & 15) << 28 | page;
-  const uint32_t script = HISscriptFileId(SCRslotFileName(ScrCurSlot));
-  const int32_t i = script ? HISfindEntry(page, script, History.count - 1) : -1;
+  const char* script = SCRslotFileName(ScrCurSlot);
+  const int32_t i = HISscriptFileId(script) ? HISfindEntry(page, script, History.count - 1) : -1;
   if (i < 0) return;
   HisPage.id = History.page[i];
   History.count = i;

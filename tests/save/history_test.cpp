@@ -124,11 +124,17 @@ TEST_F(HistoryTest, OnlyPagesOfARegisteredScriptAreEntered) {
   CurPageKind = 3;
   read({12});
   EXPECT_EQ(entries(), std::vector<uint32_t>{0x3000000Cu});
+  // Read from another registered script, page 12 is not the indexed one: the old entry stays.
+  command("IFileSet 1, \"other.vqs\"");
+  ScrCurSlot = other;
+  CurPageKind = 0;
+  read({12});
+  EXPECT_EQ(entries(), (std::vector<uint32_t>{0x3000000Cu, 12}));
 }
 
 TEST_F(HistoryTest, AFullHistoryDropsItsOldestPageWithItsContinuationPages) {
   PageIndex.attr[1001] = PageIndex.attr[1002] = 1;
-  for (uint32_t i = 0; i < uint32_t(HIS_ENTRIES); ++i) HISappendPage(1000 + i, 1);
+  for (uint32_t i = 0; i < uint32_t(HIS_ENTRIES); ++i) HISappendPage(1000 + i, "story.vqs");
   ASSERT_EQ(History.count, HIS_ENTRIES);
   read({12});
   EXPECT_EQ(History.count, HIS_ENTRIES - 2);
