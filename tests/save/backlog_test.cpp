@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "display/surface.h"
@@ -38,7 +39,7 @@ std::string BacklogGame() {
       "\tCMakeZ 127, 20, 0, 0, 8, 8, 700, 100, 12\n"
       "\tCMakeZ 130, 20, 0, 0, 8, 8, 700, 200, 12\n";
   const char* pages[] = {"1", "2", "3, 1", "4"};
-  const char* words[] = {"one", "two", "three", "four"};
+  const char* words[] = {"one", "two\\Voice(0,1,5,100)", "three", "four"};
   for (int i = 0; i < 3; ++i)
     s += std::string("\tIPageStart ") + pages[i] + "\n{6\n" + words[i] + "\n}\n\tIPageEnd 6, 0\n";
   // The last page is a choice: choice 1 is taken after it.
@@ -59,6 +60,9 @@ std::string BacklogGame() {
       "\tIHistGet @[155], 301, 302\n"
       "\tIMsgDisp @[301], 6, 0, @[302]\n"
       "\tIHistCntGet 303\n"
+      // The voices of the replay's first two steps, four registers per entry replayed.
+      "\tMsgVoice 0x100000, 99, 320 + @[155] * 4, 321 + @[155] * 4, 322 + @[155] * 4, 323 + @[155] * 4\n"
+      "\tMsgVoice 0x100001, 99, 340 + @[155] * 4\n"
       "\tJump \"back\"\n"
       ":Frames\n";
   for (int k = 0; k < 40; ++k) s += "\tCellI " + std::to_string(k) + ", 0, 8, 8, 0, 0\n";
@@ -82,6 +86,7 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
     Palettes += std::string(std::char_traits<char>::length(s), char('0' + TextPaletteActive));
   };
   int32_t pos = -1, count = -1, upX = -1, downX = -1;
+  std::vector<int32_t> voices;
   MivoRunOptions o;
   o.ticks = 40;
   o.beforeTick = [&](int tick) {
@@ -92,6 +97,8 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
     count = RegArea[303];
     upX = CellTable[127] ? CellTable[127]->srcRect[0] : -1;
     downX = CellTable[130] ? CellTable[130]->srcRect[0] : -1;
+    voices.assign(RegArea + 320, RegArea + 328);
+    voices.push_back(RegArea[344]);
   };
   const MivoRun run = MivoRunHeadless(MivoTempGame(BacklogGame()), o);
   MsgDrawSink = nullptr;
@@ -104,6 +111,9 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
   EXPECT_EQ(upX, 30);     // at the first entry the up button is disabled
   EXPECT_EQ(downX, 36);   // and the down button normal
   EXPECT_EQ(EngineMode & ENG_REPLAY, 0u);
+  // Page 2's first voice is kept for its step, its continuation page has none; page 1, replayed last,
+  // has none either: only the first word of its step's record says so.
+  EXPECT_EQ(voices, (std::vector<int32_t>{-1, 1, 5, 100, 0, 1, 5, 100, -1}));
 }
 
 // The back-log controls one command at a time: buttons at fixed places, two tracks on surface 121.
