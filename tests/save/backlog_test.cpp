@@ -41,7 +41,7 @@ std::string BacklogGame() {
   const char* pages[] = {"1", "2", "3, 1", "4"};
   const char* words[] = {"one", "two\\Voice(0,1,5,100)", "three", "four"};
   for (int i = 0; i < 3; ++i)
-    s += std::string("\tIPageStart ") + pages[i] + "\n{6\n" + words[i] + "\n}\n\tIPageEnd 6, 0\n";
+    s += std::string("\tIPageStart ") + pages[i] + "\n\tIHistChk 350\n{6\n" + words[i] + "\n}\n\tIPageEnd 6, 0\n";
   // The last page is a choice: choice 1 is taken after it.
   s += std::string("\tIPageStart ") + pages[3] + "\n\tISelStart 0, 6\n{6\n" + words[3] +
        "\n}\n\tISelEnd\n\tIPageEnd 6, 0\n\tISelSet 1\n";
@@ -85,7 +85,7 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
     Drawn += s;
     Palettes += std::string(std::char_traits<char>::length(s), char('0' + TextPaletteActive));
   };
-  int32_t pos = -1, count = -1, upX = -1, downX = -1;
+  int32_t pos = -1, count = -1, upX = -1, downX = -1, inReplay = -1;
   std::vector<int32_t> voices;
   MivoRunOptions o;
   o.ticks = 40;
@@ -97,6 +97,7 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
     count = RegArea[303];
     upX = CellTable[127] ? CellTable[127]->srcRect[0] : -1;
     downX = CellTable[130] ? CellTable[130]->srcRect[0] : -1;
+    inReplay = RegArea[350];
     voices.assign(RegArea + 320, RegArea + 328);
     voices.push_back(RegArea[344]);
   };
@@ -108,6 +109,7 @@ TEST(Backlog, PagesBackThroughTheHistoryAndReplaysEachEntry) {
   EXPECT_EQ(Palettes, "000000000000000" "6666" "55555" "55533333" "555");
   EXPECT_EQ(pos, 0);
   EXPECT_EQ(count, 4);    // replayed pages are not entered again
+  EXPECT_EQ(inReplay, 1);  // IHistChk on page 1, replayed last
   EXPECT_EQ(upX, 30);     // at the first entry the up button is disabled
   EXPECT_EQ(downX, 36);   // and the down button normal
   EXPECT_EQ(EngineMode & ENG_REPLAY, 0u);
