@@ -10,6 +10,7 @@ void APPbindCommands() {
   SNDbindCommands();
   MOVbindCommands();
   SAVbindCommands();
+  HISbindCommands();
   EXCbindCommands();
   MNUbindCommands();
   TIBbindCommands();

@@ -33,6 +33,7 @@ int SAVwriteRingFile();
 #include "message/message.h"
 #include "message/textslot.h"
 #include "menu/textbox.h"
+#include "save/history.h"
 #include "save/save.h"
 #include "scene/scene.h"
 #include "script/command.h"

@@ -36,11 +36,14 @@ void APPwireModules() {
   BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
+  HisHook.pageBreak = [] { SkipPageBreak = 1; };
+  HisHook.frameInterval = [] { return FrameInterval; };
 }
 
 void APPresetModules() {
   APPreset();
   SAVreset();
+  HISreset();
   FILreset();
   SCRreset();
   SCRunbindAll();
