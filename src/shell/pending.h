@@ -32,7 +32,10 @@ int SAVwriteRingFile();
 #include "message/message.h"
 #include "message/textslot.h"
 #include "save/save.h"
+#include "scene/chip.h"
+#include "scene/filter.h"
 #include "scene/scene.h"
+#include "scene/thumbnail.h"
 #include "script/command.h"
 #include "script/fix.h"
 #include "script/hooks.h"
@@ -53,11 +56,10 @@ int MOVsuspendAll();
 int MOVresumeAll();
 int MOVpollEvents();
 
-// ---- popup layers, menus, particles, calendar
+// ---- popup layers, menus, calendar
 uint32_t ExCmdLayerTick();
 int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
 void EXCbindCommands();
 void MNUtickMenus();
 void MNUbindCommands();
-uint32_t ChipStep();
 void CALbindCommands();

@@ -43,6 +43,8 @@ void APPresetModules() {
   BLTreset();
   APPcomposeReset();
   CELreset();
+  ChipReset();
+  IMGreset();
   FNTreset();
   MSGreset();
   DILreset();
