@@ -58,13 +58,14 @@ int IMGcolFilter(int32_t dst, int32_t src, int32_t strength, int32_t mode, const
       const uint8_t* in = sp + size_t(s->pitch) * y;
       uint8_t* out = dp + size_t(d->pitch) * y;
       for (int32_t x = 0; x < w; ++x, in += s->bytesPerPixel, out += d->bytesPerPixel) {
-        const int32_t s0 = in[0], s1 = in[1], s2 = in[2];
+        const int32_t v[3] = {in[0], in[1], in[2]};
         if (mode == IMG_FILTER_CHANNEL) {
-          const int32_t v[3] = {s0, s1, s2};
           for (int k = 0; k < 3; ++k) out[k] = mix(strength, v[k], IMGcurve(curve + 4 * k, v[k]));
         } else {
-          const int32_t v = (s0 + s1 + s2) / 3;
-          for (int k = 0; k < 3; ++k) out[2 - k] = mix(strength, v, IMGcurve(curve + 4 * k, v));
+          // The curves see the average; the strength mixes with each unfiltered byte, so that strength 0
+          // keeps the picture as it is.
+          const int32_t grey = (v[0] + v[1] + v[2]) / 3;
+          for (int k = 0; k < 3; ++k) out[2 - k] = mix(strength, v[2 - k], IMGcurve(curve + 4 * k, grey));
         }
       }
     }
