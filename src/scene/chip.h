@@ -2,7 +2,6 @@
 // The chip particle engine: emitters spawn particles that move in three dimensions and are projected
 // through the display layer's camera onto cells. Everything a chip does is selected by the numbers in its
 // record, so the page snapshot can store a record as it is.
-#include <cstddef>
 #include <cstdint>
 
 enum : int32_t { CHIP_WORDS = 102, CHIP_COUNT = 4096 };
