@@ -238,6 +238,37 @@ TEST_F(ColFilter, TheAreaIsTheSmallerSurfaceAndTheFourthByteStays) {
   EXPECT_EQ(IMGcolFilter(-1, 12, 255, 0, invert), 0);
 }
 
+TEST_F(ColFilter, ThreeByteSurfacesWorkAndTwoByteOnesAreRefused) {
+  struct Depth {
+    uint32_t bits;
+    int32_t id;
+  };
+  for (const Depth d : {Depth{24, 20}, Depth{16, 21}}) {
+    DXGLDisplayFormat.bits = d.bits;
+    const int made = DXGLcreateSurf(uint32_t(d.id), 800, 600, 0);
+    DXGLDisplayFormat.bits = 32;
+    ASSERT_EQ(made, 1);
+    DXGLfillRect(uint32_t(d.id), nullptr, d.bits == 24 ? 0x102030u : 0x1234u);
+  }
+  ASSERT_EQ(DXGLgetSurf(20)->bytesPerPixel, 3);
+  surface(22, 800, 600, 0);
+  const int32_t invert[12] = {255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0};
+  EXPECT_EQ(IMGcolFilter(22, 20, 255, 0, invert), 1);
+  EXPECT_EQ(pixel(22, 799, 599), 0xEFDFCFu);
+  EXPECT_EQ(IMGcolFilter(20, 22, 255, 0, invert), 1);
+  EXPECT_EQ(pixel(20, 5, 5), 0x102030u);
+  EXPECT_EQ(IMGshrinkThumb(ThumbBufA, 20, THUMB_W, THUMB_H, 2, 2), 1);
+  EXPECT_EQ(thumbPixel(ThumbBufA, THUMB_W, 111, 83), 0x102030u);
+  EXPECT_EQ(IMGdrawThumb(20, 700, 0, ThumbBufB, THUMB_W, THUMB_H), 1);
+  EXPECT_EQ(pixel(20, 799, 0), 0u);
+  EXPECT_EQ(pixel(20, 699, 0), 0x102030u);
+
+  EXPECT_EQ(IMGcolFilter(22, 21, 255, 0, invert), 0);
+  EXPECT_EQ(IMGcolFilter(21, 22, 255, 0, invert), 0);
+  EXPECT_EQ(IMGshrinkThumb(ThumbBufA, 21, THUMB_W, THUMB_H, 2, 2), 0);
+  EXPECT_EQ(IMGdrawThumb(21, 0, 0, ThumbBufA, THUMB_W, THUMB_H), 0);
+}
+
 TEST_F(ColFilter, AFilterOfARegisteredSurfaceOntoItselfIsLogged) {
   surface(10, 4, 4, 0x102030);
   surface(11, 4, 4, 0x102030);
