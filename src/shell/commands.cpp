@@ -10,6 +10,7 @@ void APPbindCommands() {
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();
+  MOVbindCommands();
   SAVbindCommands();
   EXCbindCommands();
   MNUbindCommands();
