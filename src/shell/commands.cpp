@@ -5,6 +5,8 @@
 void APPbindCommands() {
   SCRbindCommands();
   CELbindCommands();
+  ChipBindCommands();
+  IMGbindCommands();
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();

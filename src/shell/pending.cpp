@@ -6,10 +6,9 @@ int SAVmakeThumbnail() { return 0; }
 int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 
-// ---- popup layers, menus, particles
+// ---- popup layers, menus
 uint32_t ExCmdLayerTick() { return 0; }
 int32_t ExCmdManager(int32_t, int32_t, int32_t, int32_t*) { return 0; }
 void EXCbindCommands() {}
 void MNUtickMenus() {}
 void MNUbindCommands() {}
-uint32_t ChipStep() { return 0; }

@@ -35,7 +35,10 @@ int SAVwriteRingFile();
 #include "menu/textbox.h"
 #include "save/history.h"
 #include "save/save.h"
+#include "scene/chip.h"
+#include "scene/filter.h"
 #include "scene/scene.h"
+#include "scene/thumbnail.h"
 #include "script/command.h"
 #include "script/fix.h"
 #include "script/hooks.h"
@@ -49,10 +52,9 @@ int SAVwriteRingFile();
 #include "sound/snd.h"
 
 
-// ---- popup layers, menus, particles
+// ---- popup layers, menus
 uint32_t ExCmdLayerTick();
 int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
 void EXCbindCommands();
 void MNUtickMenus();
 void MNUbindCommands();
-uint32_t ChipStep();

@@ -52,6 +52,8 @@ void APPresetModules() {
   BLTreset();
   APPcomposeReset();
   CELreset();
+  ChipReset();
+  IMGreset();
   FNTreset();
   MSGreset();
   DILreset();

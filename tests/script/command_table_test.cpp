@@ -10,7 +10,7 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter", "IFileChk",
+    "IFileChk",
     "ISurfSet", "ISurfReset", "IChrSet", "IChrReset", "ISave", "ILoad", "ILoadCall", "ILoadReg",
     "IQSaveCtrl", "IPageReset", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl",
     "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect",
