@@ -27,6 +27,7 @@ int SAVwriteRingFile();
 #include "input/devices.h"
 #include "input/ime.h"
 #include "input/state.h"
+#include "menu/excmd.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
@@ -54,9 +55,6 @@ int MOVresumeAll();
 int MOVpollEvents();
 
 // ---- popup layers, menus, particles, calendar
-uint32_t ExCmdLayerTick();
-int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
-void EXCbindCommands();
 void MNUtickMenus();
 void MNUbindCommands();
 uint32_t ChipStep();

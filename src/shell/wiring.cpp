@@ -49,5 +49,6 @@ void APPresetModules() {
   CURreset();
   IMEreset();
   DSLreset();
+  EXCreset();
   PLTinputReset();
 }

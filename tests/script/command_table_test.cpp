@@ -14,8 +14,8 @@ const std::set<std::string> kPending = {
     "ISurfSet", "ISurfReset", "IChrSet", "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg",
     "IQSaveCtrl", "IPageReset", "IHistReset", "IHistCntGet", "IHistGet", "IMsgDisp", "IHistRewind", "IHistChk",
     "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet", "ISkipGet", "ISkipSet", "IMPlay",
-    "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl",
-    "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect",
+    "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset",
+    "MenuStsGet", "MenuStsSet", "SetMenuRect",
     "SMenuInit", "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
     "IMMCtrl", "EvtCtrl",
 };
