@@ -10,9 +10,11 @@
 #include "platform/events.h"
 #include "platform/headless/input_script.h"
 #include "scene/extprm.h"
+#include "save/save.h"
 #include "script/regs.h"
 #include "shell/app.h"
 #include "shell/compose.h"
+#include "sound/snd.h"
 #include "support/runner.h"
 
 namespace {
@@ -304,6 +306,61 @@ TEST_F(ExCmd, ADecisionOpensASubLayerWhoseCancelClosesIt) {
   tick();
   EXPECT_FALSE(open(2));
   EXPECT_FALSE(open(1));
+}
+
+// Sounds and voices are looked up by name: the lookups show what the layer asked to play.
+std::vector<std::string>& lookups() {
+  static std::vector<std::string> names;
+  return names;
+}
+bool lookedUp(const char* base) {
+  for (const std::string& n : lookups())
+    if (n.find(base) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(ExCmd, SoundsAndVoicesFollowTheLayersFlags) {
+  for (bool sounds : {true, false}) {
+    SetUp();
+    SndHook.exists = [](const char* name) {
+      lookups().push_back(name);
+      return 0;
+    };
+    SAVsetGblValue(43, 2);  // system voices play entry 2 of their group
+    SNDsysVoiceDefine(3, 2, 1, 1, "vOpen");
+    SNDsysVoiceDefine(4, 2, 1, 1, "vItem");
+    SNDsysVoiceDefine(5, 2, 1, 1, "vCancel");
+    defineLayer(1, 1, ExfActive | (sounds ? ExfSoundOk | ExfSoundCancel | ExfSoundMove : 0));
+    header(1)[ExhOpenVoice] = 3;
+    header(1)[ExhItemVoice] = 4;
+    header(1)[ExhCancelVoice] = 5;
+    struct Step {
+      int32_t mouseY;
+      uint32_t released;
+      const char *voice, *sound;
+    } steps[] = {
+        {0, 0, "vOpen", nullptr},  // the layer opens
+        {190, 0, nullptr, "SEcmove"},  // item 0 comes under the mouse
+        {190, 0, nullptr, nullptr},    // still the same item
+        {190, 0x10, "vItem", "SEok"},
+        {190, 0x20, "vCancel", "SEcancel"},
+    };
+    queue(0x101);
+    for (const Step& st : steps) {
+      lookups().clear();
+      mouseAt(250, st.mouseY);
+      tick(st.released);
+      ExCmdQueue.count = 0;  // the layer stays open
+      const char* with = sounds ? " with the flags" : " without";
+      if (st.voice) {
+        EXPECT_TRUE(lookedUp(st.voice)) << st.voice << with;
+      }
+      EXPECT_EQ(lookedUp("SE"), sounds && st.sound) << st.mouseY << " " << st.released << with;
+      if (sounds && st.sound) {
+        EXPECT_TRUE(lookedUp(st.sound)) << st.sound;
+      }
+    }
+  }
 }
 
 TEST_F(ExCmd, KeysMoveThePointerAroundTheItems) {

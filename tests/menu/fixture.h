@@ -22,6 +22,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     leaveReplay();
+    SndHook = SndHooks{};
     APPresetModules();
   }
 
