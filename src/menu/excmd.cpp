@@ -30,6 +30,7 @@ constexpr uint32_t kHoldPageWaits = 0x8000;  // the cursor-hide word's page-wait
 constexpr uint32_t kDecide = 0x10, kCancel = 0x20;
 constexpr uint32_t kPrevious = 0x1 | 0x4 | 0x40000000u, kNext = 0x2 | 0x8 | 0x80000000u;
 constexpr uint32_t kForcedJump = 0x2000000;
+constexpr int32_t kSetOp = 0;  // the effect parameter modification that stores the value
 
 uint32_t* Layer(int32_t n) { return ExCmdLayerRec[n].w; }
 // Item i's block; the reference item may name any of the seven blocks after the header.
@@ -51,7 +52,7 @@ void ApplyLook(Cell* c, const uint32_t* look) {
   for (int k = 0; k < 4; ++k) c->srcRect[k] = Word(look, ExiRect + k);
   c->origin[0] = Word(look, ExiOrigin);
   c->origin[1] = Word(look, ExiOrigin + 1);
-  if (c->extSlot) ExtPrmSlot[c->extSlot].prm[0] = Word(look, ExiEffect);
+  CELopExtPrm(c->extSlot, 0, Word(look, ExiEffect), kSetOp);
   c->dirty = 1;
 }
 
@@ -66,9 +67,7 @@ void MakeCell(const uint32_t* look, int32_t x, int32_t y) {
     c->extSlot = CELallocExtPrm(n);
     if (c->extSlot) {
       c->extEffect = kAlphaMapEffect;
-      int32_t* prm = ExtPrmSlot[c->extSlot].prm;
-      prm[1] = 1;
-      prm[2] = prm[3] = prm[4] = 0;
+      for (int32_t i = 1; i <= 4; ++i) CELopExtPrm(c->extSlot, i, i == 1 ? 1 : 0, kSetOp);  // the mask's blue, no bias
     }
   } else {
     c->colourKey = kWindowKey;
