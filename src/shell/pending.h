@@ -28,6 +28,7 @@ int SAVwriteRingFile();
 #include "input/devices.h"
 #include "input/ime.h"
 #include "input/state.h"
+#include "menu/excmd.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
@@ -52,9 +53,6 @@ int SAVwriteRingFile();
 #include "sound/snd.h"
 
 
-// ---- popup layers, menus
-uint32_t ExCmdLayerTick();
-int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
-void EXCbindCommands();
+// ---- menus
 void MNUtickMenus();
 void MNUbindCommands();

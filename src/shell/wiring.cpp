@@ -64,5 +64,6 @@ void APPresetModules() {
   MOVreset();
   PLANreset();
   EVTreset();
+  EXCreset();
   PLTinputReset();
 }

@@ -12,8 +12,7 @@ namespace {
 const std::set<std::string> kPending = {
     "IFileChk",
     "ISurfSet", "ISurfReset", "IChrSet", "IChrReset", "ISave", "ILoad", "ILoadCall", "ILoadReg",
-    "IQSaveCtrl", "IPageReset", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl",
-    "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect",
+    "IQSaveCtrl", "IPageReset", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect",
     "SMenuInit", "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
 };
 
