@@ -45,3 +45,9 @@ int PLTheadlessDesktopIcons(PLTDesktopIcon* out, int max);
 int PLTheadlessDesktopMoveIcon(int index, int32_t x, int32_t y);
 int PLTheadlessDesktopWindows(PLTDesktopWindow* out, int max);
 int PLTheadlessDesktopPlace(const PLTDesktopWindow& rec, int show, uint64_t after);
+
+// Opening a file with the desktop's handler, and the process priority: the real calls and the headless ones.
+int PLTposixOpen(const char* nativePath);
+int PLTposixSetPriority(int high);
+int PLTheadlessOpen(const char* nativePath);
+int PLTheadlessSetPriority(int high);

@@ -11,6 +11,7 @@
 #include "save/save.h"
 #include "save/slots.h"
 #include "scene/scene.h"
+#include "scene/thumbnail.h"
 #include "script/regs.h"
 #include "shell/compose.h"
 
@@ -22,7 +23,8 @@ namespace {
 constexpr uint32_t kRingScrambled = offsetof(MemoryRingFile, trailer);
 constexpr size_t kRingWords = sizeof(MemoryRingRec) / 4;
 constexpr int32_t kRingFileKind = 0x10000;
-constexpr uint32_t kThumbSurf = 309, kFrameSurf = 1001;
+constexpr int32_t kThumbSurf = 309;
+constexpr uint32_t kFrameSurf = 1001;
 
 RingDate now() {
   PLTDateTime t{};
@@ -117,16 +119,16 @@ int SAVmakeThumbnail() {
   const bool showCells = !RegArea[1502];
   if (showCells) {
     CELshowGroup(1, 3, 1, 0);
-    if (SnapScene.snapFlag) *SnapScene.snapFlag = kThumbSurf;
+    SnapFlag = kThumbSurf;
     OvlMerge = 0;
   }
   FrameOutIndex = 0;
   if (SavComposeFrame) SavComposeFrame();
-  if (SnapScene.shrinkThumb && SnapScene.thumbA && SnapScene.shrinkThumb(SnapScene.thumbA, kThumbSurf))
-    std::memcpy(CurSnapshot.thumb, SnapScene.thumbA, sizeof CurSnapshot.thumb);
+  if (IMGshrinkThumb(ThumbBufA, kThumbSurf, THUMB_W, THUMB_H, 2, 2))
+    std::memcpy(CurSnapshot.thumb, ThumbBufA, sizeof CurSnapshot.thumb);
   if (showCells) {
     CELshowGroup(1, 3, 0, 0);
-    if (SnapScene.snapFlag) *SnapScene.snapFlag = kFrameSurf;
+    SnapFlag = kFrameSurf;
   }
   return 1;
 }

@@ -6,8 +6,10 @@
 #include "files/fileio.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/history.h"
 #include "save/ifile.h"
 #include "save/slots.h"
+#include "scene/thumbnail.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -111,7 +113,7 @@ void SCRcomILoadReg(ScrArgs& a) {
     const int64_t from = int64_t{src} + k, to = int64_t{dst} + k;
     if (from >= 0 && from < SCR_REG_COUNT && to >= 0 && to < SCR_REG_COUNT) RegArea[to] = s->regs[from];
   }
-  if (SnapScene.thumbB) std::memcpy(SnapScene.thumbB, s->thumb, sizeof s->thumb);
+  std::memcpy(ThumbBufB, s->thumb, sizeof ThumbBufB);
 }
 
 void SCRcomIQSaveCtrl(ScrArgs& a) {
@@ -154,10 +156,10 @@ void SCRcomIQSaveCtrl(ScrArgs& a) {
 void SCRcomIPageReset(ScrArgs&) {
   if (SCRinReplay()) return;
   PlateOffsets = {0, 0};
-  if (SnapHistory.pageVoice) *SnapHistory.pageVoice = 0;
+  HisPage.voicePlayed = 0;
   MsgSettingSelect = 0;
   PageFaceState = 1;
-  if (SnapHistory.prevPageRead) *SnapHistory.prevPageRead = 1;
+  HisPage.prevRead = 1;
   EngineMode &= ~kSkipAutoBits;
 }
 

@@ -8,9 +8,13 @@
 #include "display/surface.h"
 #include "files/fileio.h"
 #include "input/cursor.h"
+#include "save/history.h"
 #include "save/ifile.h"
 #include "save/pageindex.h"
+#include "scene/chip.h"
+#include "scene/filter.h"
 #include "scene/scene.h"
+#include "scene/thumbnail.h"
 #include "script/cache.h"
 #include "script/interp.h"
 #include "script/text.h"
@@ -20,8 +24,6 @@ PageSnapshot CurSnapshot;
 uint32_t SnapshotTaken;
 uint32_t SnapCellList[SNAP_CELLS];
 uint32_t SnapSurfCount, SnapCellCount;
-SnapHistoryTables SnapHistory;
-SnapSceneHooks SnapScene;
 char PendingCallScript[260];
 char PendingCallLabel[256];
 
@@ -110,29 +112,35 @@ void captureCell(SnapCellRecord& out, uint32_t entry) {
   if (c->extSlot && c->extSlot < uint32_t(EXT_PRM_SLOTS)) out.prm = ExtPrmSlot[c->extSlot];
 }
 
+// The lowest emitter in use (its second word is its own number); none: zeros.
+void captureChip(uint32_t* out) {
+  std::memset(out, 0, sizeof(ChipRecord));
+  for (int32_t id = 1; id <= CHIP_COUNT; ++id)
+    if (ChipTable[id - 1].w[CW_EMITTER] == id) {
+      std::memcpy(out, ChipTable[id - 1].w, sizeof(ChipRecord));
+      return;
+    }
+}
+
 void captureScene(PageSnapshot& s) {
   s.bgm = PageBgmRecord;
   resolveLogNames();
   s.surfaces = SurfRebuildLog;
   std::memcpy(s.cellList, SnapCellList, sizeof s.cellList);
   for (int i = 0; i < SNAP_CELLS; ++i) captureCell(s.cells[i], SnapCellList[i]);
-  std::memset(s.chip, 0, sizeof s.chip);
-  if (SnapScene.captureChip) SnapScene.captureChip(s.chip);
+  captureChip(s.chip);
 }
 
 void captureHistory(PageSnapshot& s) {
-  const SnapHistoryTables& h = SnapHistory;
-  if (h.entries) std::memcpy(s.history, h.entries, sizeof s.history);
-  if (h.choices) std::memcpy(s.historyChoice, h.choices, sizeof s.historyChoice);
-  if (h.count) s.historyCount = uint32_t(*h.count);
+  std::memcpy(s.history, History.page, sizeof s.history);
+  std::memcpy(s.historyChoice, History.choice, sizeof s.historyChoice);
+  s.historyCount = uint32_t(History.count);
 }
 
-uint32_t pageLine() { return SnapHistory.pageLine ? *SnapHistory.pageLine : 0; }
-
 void capturePage(PageSnapshot& s) {
-  s.pageLine = pageLine();
+  s.pageLine = HisPage.lineOffset;
   s.pageKind = uint32_t(CurPageKind);
-  s.pageId = SnapHistory.pageId ? *SnapHistory.pageId : 0;
+  s.pageId = HisPage.id;
   std::memcpy(s.textSlots, TextSlots, sizeof s.textSlots);
   std::memcpy(s.hideList, MsgHideState.list, sizeof s.hideList);
   const MsgHideRec& m = MsgHideState;
@@ -160,9 +168,8 @@ void captureRest(PageSnapshot& s) {
   s.schedule = EvtScheduleList;
   std::memcpy(s.mapItems, EvtMapItem, sizeof s.mapItems);
   s.mapCount = EvtMapItemCount;
-  s.snapFlag = SnapScene.snapFlag ? *SnapScene.snapFlag : 0;
-  if (SnapScene.shrinkThumb && SnapScene.thumbA && SnapScene.shrinkThumb(SnapScene.thumbA, s.snapFlag))
-    std::memcpy(s.thumb, SnapScene.thumbA, sizeof s.thumb);
+  s.snapFlag = SnapFlag;
+  if (IMGshrinkThumb(ThumbBufA, int32_t(SnapFlag), THUMB_W, THUMB_H, 2, 2)) std::memcpy(s.thumb, ThumbBufA, sizeof s.thumb);
   SnapshotTaken = 1;
 }
 
@@ -178,7 +185,7 @@ void SAVcaptureSnapshot(uint32_t attr) {
   }
   if (capture) captureHistory(s);
   // The page's own frame sits on top of the main row in the stored stacks: the restore resumes there.
-  const bool pushed = SCRpushFrame(SCR_MAIN_ROW, SCRslotFileName(ScrCurSlot), pageLine());
+  const bool pushed = SCRpushFrame(SCR_MAIN_ROW, SCRslotFileName(ScrCurSlot), HisPage.lineOffset);
   if (all) captureCallStacks(s);
   if (pushed) --CallStack[SCR_MAIN_ROW].depth;
   if (all) captureRest(s);
@@ -193,7 +200,7 @@ void tearDown() {
     if (const uint32_t surf = SurfRebuildLog.surf[i]) DXGLreleaseSurf(surf - 1);
   for (uint32_t c : SnapCellList)
     if (c && sceneCell(int32_t(c) - 1)) CELfree(int32_t(c) - 1);
-  if (SnapScene.freeChips) SnapScene.freeChips();
+  ChipFree(0);
 }
 
 void restartMusic(const SndPageBgm& bgm) {
@@ -208,7 +215,7 @@ int32_t low16(uint32_t w) { return int16_t(w & 0xFFFF); }
 void filterStep(uint32_t surf, const SurfRebuildOp& op) {
   int32_t curve[12];
   for (int k = 0; k < 12; ++k) curve[k] = int32_t(op.w[3 + k / 4] >> (8 * (k % 4)) & 0xFF);
-  if (SnapScene.colFilter) SnapScene.colFilter(surf, int32_t(op.w[2] & 0xFF), int32_t(op.w[2] >> 8 & 0xFF), curve);
+  IMGcolFilter(int32_t(surf), int32_t(surf), int32_t(op.w[2] & 0xFF), int32_t(op.w[2] >> 8 & 0xFF), curve);
 }
 
 int32_t stepIndex(uint32_t surf) {
@@ -307,18 +314,28 @@ void restoreCells(const PageSnapshot& s) {
   }
 }
 
+// A stored emitter comes back under a new number with a fresh camera, stepped as far as it had warmed up.
+void restoreChip(const uint32_t* words) {
+  if (int32_t(words[CW_EMITTER]) <= 0) return;
+  ChipRecord* r = ChipGet(ChipNewSlot(0));
+  if (!r) return;
+  std::memcpy(r->w, words, sizeof r->w);
+  r->w[CW_ID] = r->w[CW_EMITTER] = int32_t(r - ChipTable) + 1;
+  ChipResetCamera(r);
+  for (int32_t k = 0; k < r->w[CW_WARMUP]; ++k) ChipStep();
+}
+
 void restoreHistory(const PageSnapshot& s) {
-  SnapHistoryTables& h = SnapHistory;
-  if (h.entries) std::memcpy(h.entries, s.history, sizeof s.history);
-  if (h.choices) std::memcpy(h.choices, s.historyChoice, sizeof s.historyChoice);
+  std::memcpy(History.page, s.history, sizeof History.page);
+  std::memcpy(History.choice, s.historyChoice, sizeof History.choice);
   int32_t count = s.historyCount <= uint32_t(SNAP_HISTORY) ? int32_t(s.historyCount) : SNAP_HISTORY;
   const uint32_t page = s.pageId & 0x0FFFFFFFu;
   uint32_t attr = 0;
   HISgetPagePos(int32_t(page), &attr);
   if (!(attr & kNoHistory) && count > 0) --count;  // the page start enters the page again
-  if (h.count) *h.count = count;
-  if (h.pageLine) *h.pageLine = s.pageLine;
-  if (h.pageId) *h.pageId = s.pageId;
+  History.count = count;
+  HisPage.lineOffset = s.pageLine;
+  HisPage.id = s.pageId;
   CurPageKind = int32_t(s.pageKind);
 }
 
@@ -345,9 +362,9 @@ void restorePage(const PageSnapshot& s) {
   EvtScheduleList = s.schedule;  // the planner brings counts back into range where it reads them
   std::memcpy(EvtMapItem, s.mapItems, sizeof EvtMapItem);
   EvtMapItemCount = s.mapCount;
-  if (SnapScene.snapFlag) *SnapScene.snapFlag = s.snapFlag;
-  for (uint8_t* buf : {SnapScene.thumbA, SnapScene.thumbB})
-    if (buf) std::memcpy(buf, s.thumb, sizeof s.thumb);
+  SnapFlag = s.snapFlag;
+  std::memcpy(ThumbBufA, s.thumb, sizeof ThumbBufA);
+  std::memcpy(ThumbBufB, s.thumb, sizeof ThumbBufB);
 }
 
 // The main task resumes at the saved page (a continuation page at the nearest page before it that is
@@ -414,7 +431,7 @@ int SAVrestoreSnapshot(const PageSnapshot& s) {
   restartMusic(s.bgm);
   rebuildSurfaces(s.surfaces);
   restoreCells(s);
-  if (s.chip[1] && int32_t(s.chip[1]) > 0 && SnapScene.restoreChip) SnapScene.restoreChip(s.chip);
+  restoreChip(s.chip);
   restoreHistory(s);
   restorePage(s);
   if (!resumeMain(s)) return 0;

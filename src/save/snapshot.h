@@ -10,7 +10,9 @@
 #include "display/rebuild_log.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "scene/chip.h"
 #include "scene/extprm.h"
+#include "scene/thumbnail.h"
 #include "script/cell.h"
 #include "script/regs.h"
 #include "script/tasks.h"
@@ -18,11 +20,7 @@
 
 enum : int32_t {
   SNAP_CELLS = 80,
-  SNAP_CHIP_WORDS = 102,
   SNAP_HISTORY = 6400,
-  SNAP_THUMB_W = 112,
-  SNAP_THUMB_H = 84,
-  SNAP_THUMB_BYTES = SNAP_THUMB_W * SNAP_THUMB_H * 3,
   SNAP_MENU_ITEMS = 32,
 };
 
@@ -41,7 +39,7 @@ struct PageSnapshot {
   SurfRebuildLogTable surfaces;
   uint32_t cellList[SNAP_CELLS];  // cell number + 1, 0 = free
   SnapCellRecord cells[SNAP_CELLS];
-  uint32_t chip[SNAP_CHIP_WORDS];
+  uint32_t chip[CHIP_WORDS];  // one emitter's ChipRecord
   uint32_t history[SNAP_HISTORY];
   uint8_t historyChoice[SNAP_HISTORY];  // 255 = no choice
   uint32_t historyCount;
@@ -71,7 +69,7 @@ struct PageSnapshot {
   EvtMapItemRec mapItems[EVT_MAP_ITEMS];
   int32_t mapCount;
   uint32_t snapFlag;  // the surface the thumbnail is reduced from
-  uint8_t thumb[SNAP_THUMB_BYTES];
+  uint8_t thumb[THUMB_BYTES];
   uint8_t gap[256];  // zero, like the tail
   uint8_t tail[3076];
 };
@@ -133,37 +131,6 @@ extern uint32_t SnapshotTaken;
 // Cells registered for snapshots (cell number + 1, 0 = free) and the counts of registrations made.
 extern uint32_t SnapCellList[SNAP_CELLS];
 extern uint32_t SnapSurfCount, SnapCellCount;
-
-// The history module's state the snapshot copies and IPageReset clears, set by that module at start-up;
-// null pointers are left out (zero in the record, nothing cleared).
-struct SnapHistoryTables {
-  uint32_t* entries = nullptr;  // SNAP_HISTORY page ids
-  uint8_t* choices = nullptr;   // SNAP_HISTORY choice bytes
-  int32_t* count = nullptr;
-  uint32_t* pageLine = nullptr;  // text offset of the current page's IPageStart line
-  uint32_t* pageId = nullptr;    // current page id
-  int32_t* pageVoice = nullptr;  // a voice played on this page
-  int32_t* prevPageRead = nullptr;
-};
-extern SnapHistoryTables SnapHistory;
-
-// The thumbnails and filters of the scene, and the chip engine; null entries mean "not there" (the
-// record keeps zeros, nothing is replayed).
-struct SnapSceneHooks {
-  uint32_t* snapFlag = nullptr;  // the surface the page thumbnail is reduced from
-  uint8_t* thumbA = nullptr;     // the live thumbnail buffers, SNAP_THUMB_BYTES each
-  uint8_t* thumbB = nullptr;
-  // Reduces surface surf to SNAP_THUMB_W x SNAP_THUMB_H into buf; 1 when done.
-  int (*shrinkThumb)(uint8_t* buf, uint32_t surf) = nullptr;
-  // The tone-curve filter of surf onto itself with 12 curve values.
-  int (*colFilter)(uint32_t surf, int32_t strength, int32_t mode, const int32_t* curve) = nullptr;
-  // The lowest chip in use (its record copied out, SNAP_CHIP_WORDS words): 1 found, 0 none.
-  int (*captureChip)(uint32_t* words) = nullptr;
-  // Frees every chip; rebuilds one from a stored record.
-  void (*freeChips)() = nullptr;
-  void (*restoreChip)(const uint32_t* words) = nullptr;
-};
-extern SnapSceneHooks SnapScene;
 
 // Registration of surfaces and cells (no duplicate test; a full table ignores the call). The reset
 // frees every slot of that number (-1: every slot).

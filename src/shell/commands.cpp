@@ -5,11 +5,14 @@
 void APPbindCommands() {
   SCRbindCommands();
   CELbindCommands();
+  ChipBindCommands();
+  IMGbindCommands();
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();
   MOVbindCommands();
   SAVbindCommands();
+  HISbindCommands();
   EXCbindCommands();
   MNUbindCommands();
   TIBbindCommands();

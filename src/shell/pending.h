@@ -23,14 +23,19 @@
 #include "input/devices.h"
 #include "input/ime.h"
 #include "input/state.h"
+#include "menu/excmd.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
 #include "message/textslot.h"
 #include "menu/textbox.h"
+#include "save/history.h"
 #include "save/save.h"
 #include "save/slots.h"
+#include "scene/chip.h"
+#include "scene/filter.h"
 #include "scene/scene.h"
+#include "scene/thumbnail.h"
 #include "script/command.h"
 #include "script/fix.h"
 #include "script/hooks.h"
@@ -44,10 +49,6 @@
 #include "sound/snd.h"
 
 
-// ---- popup layers, menus, particles
-uint32_t ExCmdLayerTick();
-int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
-void EXCbindCommands();
+// ---- menus
 void MNUtickMenus();
 void MNUbindCommands();
-uint32_t ChipStep();

@@ -1,5 +1,7 @@
 #include "shell/wiring.h"
 
+#include <cstring>
+
 #include "blit/effects.h"
 #include "calendar/calendar.h"
 #include "calendar/planner.h"
@@ -40,11 +42,22 @@ void APPwireModules() {
   ScrHook.pendingLoad = SAVrunPendingLoad;
   SavComposeFrame = [] { APPcomposeFrame(); };
   DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
+  HisHook.pageBreak = [] { SkipPageBreak = 1; };
+  HisHook.frameInterval = [] { return FrameInterval; };
+  HisHook.capture = SAVcaptureSnapshot;
+  HisHook.ringGuard = [] { return &MemoryRing.guard; };
+  HisHook.pageHookTarget = [](const char** script, const char** label) {
+    *script = PageHookScript;
+    *label = PageHookLabel;
+    return PageHookScript[0] ? 1 : 0;
+  };
+  IMGHook.toSnapshot = [](const uint8_t* thumb) { std::memcpy(CurSnapshot.thumb, thumb, sizeof CurSnapshot.thumb); };
 }
 
 void APPresetModules() {
   APPreset();
   SAVreset();
+  HISreset();
   FILreset();
   SCRreset();
   SCRunbindAll();
@@ -53,6 +66,8 @@ void APPresetModules() {
   BLTreset();
   APPcomposeReset();
   CELreset();
+  ChipReset();
+  IMGreset();
   FNTreset();
   MSGreset();
   DILreset();
@@ -63,5 +78,6 @@ void APPresetModules() {
   MOVreset();
   PLANreset();
   EVTreset();
+  EXCreset();
   PLTinputReset();
 }

@@ -20,6 +20,7 @@
 #include "input/cursor.h"
 #include "message/message.h"
 #include "platform/files.h"
+#include "save/history.h"
 #include "save/ifile.h"
 #include "save/pageindex.h"
 #include "save/save.h"
@@ -76,19 +77,9 @@ const DXGLFileHooks kMemoryPictures = {
 // The page script: its page 3 starts at the IPageStart word, and the line after it marks a register.
 const char kPage[] = "\n:start\nIPageStart 3\n@[101] = 55;\nWait 1\n";
 
-// The history module's state as the snapshot sees it.
-struct History {
-  uint32_t entries[SNAP_HISTORY] = {};
-  uint8_t choices[SNAP_HISTORY] = {};
-  int32_t count = 0;
-  uint32_t pageLine = 0, pageId = 0;
-  int32_t pageVoice = 0, prevPageRead = 0;
-};
-
 class Snapshot : public ::testing::Test {
  protected:
   fs::path game;
-  History hist;
 
   void SetUp() override {
     game = MivoTempDir();
@@ -114,12 +105,11 @@ class Snapshot : public ::testing::Test {
     EVTreset();
     DXGLfiles = kMemoryPictures;
     DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
-    SnapHistory = {hist.entries, hist.choices, &hist.count, &hist.pageLine, &hist.pageId, &hist.pageVoice,
-                   &hist.prevPageRead};
+    HISreset();
   }
   void TearDown() override {
     PLTsetWriteFault(PLT_FAULT_NONE);
-    SnapHistory = SnapHistoryTables{};
+    HISreset();
     DXGLfiles = DXGLfileLayer;
     DXGLresetSurfaces();
     DXGLresetLog();
@@ -153,8 +143,8 @@ class Snapshot : public ::testing::Test {
     command("IFileSet 1, \"bg.bmp\"");
     HISscanPages(kPage, 1);
     ASSERT_EQ(SCRstartMain("page.vqs"), 1);
-    hist.pageLine = pageOffset();
-    hist.pageId = 3;
+    HisPage.lineOffset = pageOffset();
+    HisPage.id = 3;
   }
 
   // A small scene: a loaded and a created surface, a cell with a task, one with a fill effect and its
@@ -185,8 +175,8 @@ class Snapshot : public ::testing::Test {
     EvtMapItem[1].cell = 77;
     EvtMapItemCount = 2;
     SCRpushFrame(SCR_MAIN_ROW, "caller.vqs", 9);
-    hist.count = 4;
-    hist.entries[3] = 3;
+    History.count = 4;
+    History.page[3] = 3;
   }
 
   // Undoes the scene so a restore has something to do.
@@ -270,7 +260,7 @@ TEST_F(Snapshot, CaptureThenRestoreRebuildsTheScene) {
   EXPECT_EQ(mainTask()->msgMode, 0u);
   ASSERT_EQ(CallStack[SCR_MAIN_ROW].depth, 1u);
   EXPECT_STREQ(CallStack[SCR_MAIN_ROW].frames[0].script, "caller.vqs");
-  EXPECT_EQ(hist.count, 3);  // the page start enters the page again
+  EXPECT_EQ(History.count, 3);  // the page start enters the page again
 }
 
 TEST_F(Snapshot, PageAttributesLimitTheCapture) {
@@ -279,8 +269,8 @@ TEST_F(Snapshot, PageAttributesLimitTheCapture) {
   const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&CurSnapshot),
                                     reinterpret_cast<const uint8_t*>(&CurSnapshot + 1));
   RegArea[100] = 5;
-  hist.count = 9;
-  hist.entries[8] = 0x70;
+  History.count = 9;
+  History.page[8] = 0x70;
   // No snapshot: nothing changes, but the frame is still pushed (its slot written) and popped.
   CallStack[SCR_MAIN_ROW].frames[1].pcOffset = 0;
   SAVcaptureSnapshot(0x10000);
@@ -560,8 +550,6 @@ TEST_F(Snapshot, RingFileRoundTripAndItIsGoneAfterReading) {
 }
 
 TEST_F(Snapshot, LoadRegCopiesSavedRegistersAndTheThumbnail) {
-  uint8_t thumbB[SNAP_THUMB_BYTES] = {};
-  SnapScene.thumbB = thumbB;
   CurSnapshot.regs[10] = 1;
   CurSnapshot.regs[11] = 2;
   CurSnapshot.regs[4049] = 3;
@@ -570,28 +558,27 @@ TEST_F(Snapshot, LoadRegCopiesSavedRegistersAndTheThumbnail) {
   command("ILoadReg 500, 2, 10, 2");
   EXPECT_EQ(RegArea[500], 1);
   EXPECT_EQ(RegArea[501], 2);
-  EXPECT_EQ(thumbB[5], 0xAB);
+  EXPECT_EQ(ThumbBufB[5], 0xAB);
   command("ILoadReg 4049, 2, 4049, 3");  // what lies beyond the registers is skipped
   EXPECT_EQ(RegArea[4049], 3);
   RegArea[600] = 9;
   command("ILoadReg 600, -1, 10, 1");
   command("ILoadReg 600, 3, 10, 1");  // no such slot
   EXPECT_EQ(RegArea[600], 9);
-  SnapScene = SnapSceneHooks{};
 }
 
 TEST_F(Snapshot, PageResetClearsThePageRunState) {
   PlateOffsets = {4, 5};
-  hist.pageVoice = 1;
-  hist.prevPageRead = 0;
+  HisPage.voicePlayed = 1;
+  HisPage.prevRead = 0;
   MsgSettingSelect = 1;
   PageFaceState = 0x60;
   EngineMode = ENG_SKIP | ENG_AUTO | ENG_SKIP_REQ | ENG_AUTO_REQ | ENG_SKIP_UNREAD;
   command("IPageReset");
   EXPECT_EQ(PlateOffsets.x, 0);
   EXPECT_EQ(PlateOffsets.y, 0);
-  EXPECT_EQ(hist.pageVoice, 0);
-  EXPECT_EQ(hist.prevPageRead, 1);
+  EXPECT_EQ(HisPage.voicePlayed, 0);
+  EXPECT_EQ(HisPage.prevRead, 1);
   EXPECT_EQ(MsgSettingSelect, 0);
   EXPECT_EQ(PageFaceState, 1);
   EXPECT_EQ(EngineMode, uint32_t(ENG_SKIP_UNREAD));
@@ -635,27 +622,20 @@ TEST(NameMatching, UpToTheDotOfTheRegisteredName) {
 
 namespace {
 struct ThumbSeen {
-  uint32_t shownDuringCompose = 0, flagDuringCompose = 0, composed = 0, shrunkFrom = 0;
+  uint32_t shownDuringCompose = 0, flagDuringCompose = 0, composed = 0;
 };
 ThumbSeen Seen;
-uint32_t TestSnapFlag;
-uint8_t TestThumbA[SNAP_THUMB_BYTES];
 }  // namespace
 
 TEST_F(Snapshot, SaveThumbnailComposesOneFrameWithTheMarkedCellsShown) {
   Seen = {};
-  TestSnapFlag = 1001;
-  SnapScene.snapFlag = &TestSnapFlag;
-  SnapScene.thumbA = TestThumbA;
-  SnapScene.shrinkThumb = [](uint8_t* buf, uint32_t surf) {
-    Seen.shrunkFrom = surf;
-    std::memset(buf, 0x5A, SNAP_THUMB_BYTES);
-    return 1;
-  };
+  SnapFlag = 1001;
+  ASSERT_EQ(DXGLcreateSurf(309, 800, 600, 0), 1);
+  DXGLfillRect(309, nullptr, 0x5A5A5A);
   SavComposeFrame = [] {
     ++Seen.composed;
     Seen.shownDuringCompose = CellTable[20]->shown;
-    Seen.flagDuringCompose = TestSnapFlag;
+    Seen.flagDuringCompose = SnapFlag;
   };
   Cell* marked = CELalloc(20);
   marked->redrawMask = 2;
@@ -665,25 +645,25 @@ TEST_F(Snapshot, SaveThumbnailComposesOneFrameWithTheMarkedCellsShown) {
   SnapshotTaken = 1;
   EXPECT_EQ(SAVmakeThumbnail(), 1);  // register 285 off: the page start's thumbnail stays
   EXPECT_EQ(Seen.composed, 0u);
+  EXPECT_EQ(CurSnapshot.thumb[100], 0);
   RegArea[285] = 1;
   OvlMerge = 1;
   EXPECT_EQ(SAVmakeThumbnail(), 1);
   EXPECT_EQ(Seen.composed, 1u);
   EXPECT_EQ(Seen.shownDuringCompose, 1u);
   EXPECT_EQ(Seen.flagDuringCompose, 309u);
-  EXPECT_EQ(Seen.shrunkFrom, 309u);
   EXPECT_EQ(OvlMerge, 0u);
   EXPECT_EQ(marked->shown, 0u);  // hidden again
-  EXPECT_EQ(TestSnapFlag, 1001u);
-  EXPECT_EQ(CurSnapshot.thumb[100], 0x5A);
+  EXPECT_EQ(SnapFlag, 1001u);
+  EXPECT_EQ(CurSnapshot.thumb[100], 0x5A);  // surface 309 reduced
   // With register 1502 set the cells and the flag are the scripts' business.
   RegArea[1502] = 1;
-  TestSnapFlag = 7;
+  SnapFlag = 7;
   EXPECT_EQ(SAVmakeThumbnail(), 1);
   EXPECT_EQ(Seen.shownDuringCompose, 0u);
-  EXPECT_EQ(TestSnapFlag, 7u);
+  EXPECT_EQ(SnapFlag, 7u);
   SavComposeFrame = nullptr;
-  SnapScene = SnapSceneHooks{};
+  IMGreset();
 }
 
 TEST_F(Snapshot, UnresolvedLoadsTakeTheirFileFromTheStepName) {
@@ -730,4 +710,50 @@ TEST_F(Snapshot, CompositeFindsItsPartnerFromALaterSlot) {
   EXPECT_EQ(SurfRebuildLog.count[0], 2u);
   EXPECT_STREQ(SurfNameTable[20] + 16, "bg.bmp");
   EXPECT_STREQ(SurfNameTable[21] + 0, "m.bmp");
+}
+
+TEST_F(Snapshot, OneEmitterIsKeptAndComesBackUnderANewNumber) {
+  buildScene();
+  ChipReset();
+  SAVcaptureSnapshot(0);
+  scramble();
+  ASSERT_EQ(SAVrestoreSnapshot(CurSnapshot), 1);
+  for (const ChipRecord& r : ChipTable) ASSERT_LE(r.w[CW_EMITTER], 0);  // no chip in use: none made
+
+  const int32_t particle = ChipNewSlot(0);
+  ChipTable[particle - 1].w[CW_EMITTER] = 9;  // a particle of another emitter is not the one stored
+  const int32_t emitter = ChipNewSlot(0);
+  ChipTable[emitter - 1].w[CW_INTERVAL] = 42;
+  SAVcaptureSnapshot(0);
+  EXPECT_EQ(int32_t(CurSnapshot.chip[CW_ID]), emitter);
+  EXPECT_EQ(CurSnapshot.chip[CW_INTERVAL], 42u);
+  scramble();
+  ASSERT_EQ(SAVrestoreSnapshot(CurSnapshot), 1);
+  EXPECT_EQ(ChipTable[0].w[CW_ID], 1);  // every chip was freed, so the lowest number is taken
+  EXPECT_EQ(ChipTable[0].w[CW_EMITTER], 1);
+  EXPECT_EQ(ChipTable[0].w[CW_INTERVAL], 42);
+  EXPECT_LE(ChipTable[1].w[CW_EMITTER], 0);
+  ChipReset();
+}
+
+TEST_F(Snapshot, PageStartSaveAndLoadRollTheRegistersBack) {
+  const std::string text = "\n:start\n@[100] = 7;\nIPageStart 3\n@[101] = @[101] + 1;\n@[100] = 999;\nISave 5\n"
+                           "ILoad 5\nWait 1\nWait 1\nWait 1\n";
+  Scripts["game.vqs"] = text;
+  HISbindCommands();
+  HisHook.capture = SAVcaptureSnapshot;
+  HisHook.ringGuard = [] { return &MemoryRing.guard; };
+  command("IFileSet 0, \"game.vqs\"");
+  HISscanPages(text.c_str(), 1);
+  ASSERT_EQ(SCRstartMain("game.vqs"), 1);
+  ASSERT_EQ(SCRstep(), 0);
+  EXPECT_EQ(RegArea[101], 1);
+  EXPECT_EQ(ScrInterrupt, 5u | SAV_LOAD_POSTED);
+  EXPECT_TRUE(fs::exists(slotFile(5)));
+  // The load brings back the page start's registers; the page then runs once more.
+  ASSERT_EQ(SCRstep(), 0);
+  EXPECT_EQ(RegArea[101], 1);
+  EXPECT_EQ(RegArea[100], 999);
+  EXPECT_EQ(History.count, 1);  // the page entered once, not once per run
+  HisHook = HisHooks{};
 }

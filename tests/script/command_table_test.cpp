@@ -10,12 +10,8 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter", "IPageStart", "IHistReset",
-    "IHistCntGet", "IHistGet", "IMsgDisp", "IHistRewind", "IHistChk", "IPageEnd", "HistoryCtrl", "ISelStart",
-    "ISelEnd", "ISelect", "ISelSet", "ISkipGet", "ISkipSet", "IMPlay", "IMStop", "IGblSelSet", "IGblSelDel",
-    "IGblPageMode", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl", "ExCmdCtrl", "MenuInit", "SetMenu",
-    "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect", "SMenuInit", "SetSMenu", "SMenu",
-    "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
+    "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect", "SMenuInit",
+    "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
 };
 
 void bindAtStartUp() {
