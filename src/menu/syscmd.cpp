@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "save/slots.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -168,7 +169,10 @@ void SystemSettings(ScrArgs& a, bool act) {
     case 32: SetMasterVolume(1, v[0], SNDsetBgmMasterVolume); break;
     case 33: SetMasterVolume(2, v[0], SNDsetSeMasterVolume); break;
     case 34: SetMasterVolume(3, v[0], SNDsetVoiceMasterVolume); break;
-    case 48: RegArea[23] = v[0]; break;
+    case 48:
+      RegArea[23] = v[0];
+      SaveOptionsCopy = v[0];
+      break;
     default: break;
   }
 }

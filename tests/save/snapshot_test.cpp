@@ -18,6 +18,7 @@
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "input/cursor.h"
+#include "menu/syscmd.h"
 #include "message/message.h"
 #include "platform/files.h"
 #include "save/history.h"
@@ -756,4 +757,15 @@ TEST_F(Snapshot, PageStartSaveAndLoadRollTheRegistersBack) {
   EXPECT_EQ(RegArea[100], 999);
   EXPECT_EQ(History.count, 1);  // the page entered once, not once per run
   HisHook = HisHooks{};
+}
+
+TEST_F(Snapshot, TheOptionWriteOfTheConfigurationKeepsACopy) {
+  SYSbindCommands();
+  command("CfgCtrl 0xFF00, 48, 0x10005");
+  EXPECT_EQ(RegArea[23], 0x10005);
+  command("IQSaveCtrl 0x90, 300");
+  EXPECT_EQ(RegArea[300], 0x10005);
+  command("IQSaveCtrl 0x91, 3");
+  EXPECT_EQ(SaveOptionsCopy, 3);
+  EXPECT_EQ(RegArea[23], 0x10005);  // the copy alone
 }
