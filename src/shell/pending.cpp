@@ -14,11 +14,9 @@ int MOVsuspendAll() { return 1; }
 int MOVresumeAll() { return 1; }
 int MOVpollEvents() { return 0; }
 
-// ---- popup layers, menus, particles, calendar
+// ---- popup layers, particles, calendar
 uint32_t ExCmdLayerTick() { return 0; }
 int32_t ExCmdManager(int32_t, int32_t, int32_t, int32_t*) { return 0; }
 void EXCbindCommands() {}
-void MNUtickMenus() {}
-void MNUbindCommands() {}
 uint32_t ChipStep() { return 0; }
 void CALbindCommands() {}

@@ -27,6 +27,7 @@ int SAVwriteRingFile();
 #include "input/devices.h"
 #include "input/ime.h"
 #include "input/state.h"
+#include "menu/menu_system.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
@@ -53,11 +54,9 @@ int MOVsuspendAll();
 int MOVresumeAll();
 int MOVpollEvents();
 
-// ---- popup layers, menus, particles, calendar
+// ---- popup layers, particles, calendar
 uint32_t ExCmdLayerTick();
 int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
 void EXCbindCommands();
-void MNUtickMenus();
-void MNUbindCommands();
 uint32_t ChipStep();
 void CALbindCommands();

@@ -43,6 +43,7 @@ void APPresetModules() {
   BLTreset();
   APPcomposeReset();
   CELreset();
+  MNUreset();
   FNTreset();
   MSGreset();
   DILreset();

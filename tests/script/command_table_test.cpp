@@ -15,9 +15,7 @@ const std::set<std::string> kPending = {
     "IQSaveCtrl", "IPageReset", "IHistReset", "IHistCntGet", "IHistGet", "IMsgDisp", "IHistRewind", "IHistChk",
     "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet", "ISkipGet", "ISkipSet", "IMPlay",
     "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl",
-    "ExCmdCtrl", "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect",
-    "SMenuInit", "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
-    "IMMCtrl", "EvtCtrl",
+    "ExCmdCtrl", "IMMCtrl", "EvtCtrl",
 };
 
 void bindAtStartUp() {
