@@ -2,6 +2,7 @@
 // shows the demo's scene letterboxed on a 16:9 screen, and a screenshot of the screen shows it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/runner.h"
+#include "support/xserver.h"
 
 namespace {
 
@@ -38,42 +43,25 @@ void ExpectNear(Rgb got, uint32_t want, const char* what) {
 }
 
 TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
-  if (std::system("command -v Xvfb >/dev/null && command -v xwd >/dev/null && command -v convert >/dev/null"))
-    GTEST_SKIP() << "Xvfb, xwd or convert is missing (deps/debian.txt)";
+  if (!HaveTools({"Xvfb", "xwd", "convert"})) GTEST_SKIP() << "Xvfb, xwd or convert is missing (deps/debian.txt)";
   const char* build = std::getenv("MIVO_BUILD_DIR");
   ASSERT_NE(build, nullptr);
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("mivo-e2e-" + Unique());
-  std::filesystem::create_directories(tmp / "game");
-  std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", tmp / "game", std::filesystem::copy_options::recursive);
-  const std::string t = Quote(tmp.string());
-  // Xvfb picks a free display and writes its number; white root so an unpainted area would show. Test
-  // processes starting X servers at the same moment can race for a number, so a server that does not
-  // answer is replaced.
-  const std::string script =
-      "cd " + t + " || exit 1\n"
-      "for attempt in 1 2 3 4 5; do\n"
-      "  rm -f display; Xvfb -displayfd 3 -screen 0 1280x720x24 -wr -nolisten tcp 3>display 2>xvfb.log & xpid=$!\n"
-      "  for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done\n"
-      "  d=:$(cat display); sleep 0.2\n"
-      "  xwd -root -silent -display $d >/dev/null 2>&1 && break\n"
-      "  kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; sleep 0.$RANDOM\n"
-      "done\n"
-      "env -u SDL_VIDEODRIVER DISPLAY=$d SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + t + " " +
-      Quote(std::string(build) + "/mivo") + " game >mivo.log 2>&1 & mpid=$!\n"
-      // Screenshots until the scene's sky shows at (200, 40): neither the white root nor a black frame.
-      "for i in $(seq 100); do sleep 0.2\n"
-      "  xwd -root -silent -display $d >shot.xwd && convert shot.xwd -depth 8 rgb:shot.rgb || continue\n"
-      "  p=$(od -An -tx1 -j154200 -N3 shot.rgb | tr -d ' \\n')\n"
-      "  [ \"$p\" != ffffff ] && [ \"$p\" != 000000 ] && break\n"
-      "done\n"
-      "kill $mpid 2>/dev/null; kill $xpid 2>/dev/null; wait; true\n";
-  std::ofstream(tmp / "run.sh") << script << "\n";
-  ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
-  std::ifstream in(tmp / "shot.rgb", std::ios::binary);
-  const std::vector<uint8_t> shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::ifstream log(tmp / "mivo.log");
-  const std::string mivoLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(shot.size(), size_t{kW} * kH * 3) << mivoLog;
+  const XServer x(kW, kH, true);
+  ASSERT_FALSE(x.display().empty()) << "no X server answered: " << x.log();
+  const std::string game = MivoTempDir();
+  std::filesystem::copy(MIVO_SOURCE_DIR "/demo", game, std::filesystem::copy_options::recursive);
+  MivoProcess mivo(std::string(build) + "/mivo", game, x.display());
+  // Screenshots until the scene's sky shows at (200, 40): neither the white root nor a black frame.
+  std::vector<uint8_t> shot;
+  int w = 0, h = 0, status = 0;
+  for (int i = 0; i < 100 && !mivo.Ended(&status); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!x.Screenshot(&w, &h, &shot) || w != kW || h != kH) continue;
+    const Rgb p = At(shot, 200, 40);
+    if ((p.r | p.g | p.b) != 0 && (p.r & p.g & p.b) != 255) break;
+  }
+  mivo.Stop();
+  ASSERT_EQ(shot.size(), size_t{kW} * kH * 3) << mivo.Log();
   // 800x600 scaled to 960x720, centred: bars at x < 160 and x >= 1120.
   ExpectNear(At(shot, 80, 360), 0x000000, "left bar");
   ExpectNear(At(shot, 1200, 360), 0x000000, "right bar");
@@ -82,8 +70,7 @@ TEST(Xvfb, RealBinaryShowsTheDemoLetterboxed) {
   EXPECT_GT(sky.b, sky.r + 40);
   EXPECT_GT(grass.g, grass.r + 20);
   EXPECT_GT(grass.g, grass.b + 20);
-  if (::testing::Test::HasFailure()) std::cerr << "screenshot kept in " << tmp << "\n";
-  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(tmp);
+  if (::testing::Test::HasFailure()) std::cerr << mivo.Log();
 }
 
 // Without a display, under SDL's dummy drivers, the real binary runs its scripts and ends as usual;

@@ -2,10 +2,8 @@
 // with their hashes; the real binary under Xvfb shows the same picture in its window.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 
 #include "platform/headless.h"
 #include "support/runner.h"
+#include "support/xserver.h"
 
 namespace {
 const std::string kDemo = MIVO_SOURCE_DIR "/demo";
@@ -79,99 +78,38 @@ TEST(DemoEndToEnd, HeadlessFramesMatchTheirHashes) {
   }
 }
 
-// Reads a binary PPM of any size into rows of RGB.
-bool ReadPpm(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  in >> magic >> *w >> *h >> max;
-  in.get();
-  if (magic != "P6" || *w <= 0 || *h <= 0 || max != 255) return false;
-  rgb->resize(size_t(*w) * *h * 3);
-  in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size()));
-  return bool(in);
-}
-
-bool Have(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(DemoEndToEnd, RealBinaryUnderXvfbShowsTheHeadlessFrame) {
-  const std::string mivo = BuildDir() + "/mivo";
-  if (!Have("Xvfb") || !Have("import") || !Have("xwd") || access(mivo.c_str(), X_OK) != 0)
-    GTEST_SKIP() << "needs Xvfb, xwd, ImageMagick's import and the mivo binary";
+  const std::string binary = BuildDir() + "/mivo";
+  if (!HaveTools({"Xvfb", "xwd", "convert"}) || access(binary.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "needs Xvfb, xwd, ImageMagick's convert and the mivo binary";
   MivoRun run;
   const auto shots = PlayDemo({60}, 61, &run);
   ASSERT_EQ(shots.at(60).size(), 800u * 600u * 4u);
   const std::vector<uint8_t>& frame = shots.at(60);
 
-  // A private display exactly the size of the window, so the window sits at its origin. Xvfb picks a free
-  // display number and writes it into the pipe; servers started at the same moment by other tests can race
-  // for a number, so a server that does not answer is replaced.
-  pid_t xvfb = -1;
-  std::string display;
-  for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb = fork();
-    if (xvfb == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    const std::string d = ":" + std::to_string(std::atoi(number));
-    if (got > 0 && std::system(("xwd -root -silent -display " + d + " >/dev/null 2>&1").c_str()) == 0) {
-      display = d;
-    } else {
-      kill(xvfb, SIGTERM);
-      waitpid(xvfb, nullptr, 0);
-      usleep(100 * 1000 * (1 + attempt));
-    }
-  }
-  ASSERT_FALSE(display.empty()) << "no X server answered";
-  const std::string game = DemoCopy();
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("XDG_RUNTIME_DIR", game.c_str(), 1);  // its own single-instance lock: a game may be running
-    if (FILE* log = std::freopen((game + "/mivo.log").c_str(), "w", stderr)) (void)log;
-    execl(mivo.c_str(), mivo.c_str(), game.c_str(), nullptr);
-    _exit(127);
-  }
+  // A private display exactly the size of the window, so the window sits at its origin.
+  const XServer server(800, 600, false);
+  ASSERT_FALSE(server.display().empty()) << "no X server answered: " << server.log();
+  MivoProcess mivo(binary, DemoCopy(), server.display());
   // The scene moves, so compare the part of the picture that holds still: sky and hills between the suns,
   // the figures and the message window. Screenshots are taken until the window shows it (or 60 tries).
-  const std::string shot = BuildDir() + "/demo_xvfb.ppm";
-  const std::string grab = "DISPLAY=" + display + " import -window root -depth 8 " + shot + " 2>/dev/null";
   int differ = -1;
   int status = 0;
   bool exited = false;
   for (int attempt = 0; attempt < 60 && differ != 0 && !exited; ++attempt) {
     usleep(500 * 1000);
-    exited = waitpid(child, &status, WNOHANG) == child;
+    exited = mivo.Ended(&status);
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    if (std::system(grab.c_str()) != 0 || !ReadPpm(shot, &w, &h, &rgb) || w < 800 || h < 600) continue;
+    if (!server.Screenshot(&w, &h, &rgb) || w < 800 || h < 600) continue;
     differ = 0;
     for (int y = 160; y < 390; ++y)
       for (int x = 200; x < 600; ++x)
         for (int c = 0; c < 3; ++c)
           if (rgb[(size_t(y) * w + x) * 3 + c] != frame[(size_t(y) * 800 + x) * 4 + 2 - c]) ++differ;
   }
-  if (!exited) {
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-  }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  std::ifstream log(game + "/mivo.log");
-  const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  mivo.Stop();
+  const std::string said = mivo.Log();
   EXPECT_FALSE(exited) << "mivo ended early, status " << status << ": " << said;
   EXPECT_EQ(differ, 0) << "headless frame written to " << WritePpm(frame, "demo_headless_60") << "; " << said;
 }
