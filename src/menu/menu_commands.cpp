@@ -38,9 +38,13 @@ void simpleCompanionSet(int32_t which, ScrArgs& a) {
   const int32_t cell = a.calc(0);
   if (SCRinReplay()) return;
   SimpleMenuTable& t = SimpleMenus[which];
-  for (int32_t k = 0; k < t.companionCount; ++k)
+  const int32_t n = MNUcompanionCount(t);
+  for (int32_t k = 0; k < n; ++k)
     if (t.companion[k] == cell) return;
-  if (t.companionCount < SMN_COMPANIONS) t.companion[t.companionCount++] = cell;
+  if (n < SMN_COMPANIONS) {
+    t.companion[n] = cell;
+    t.companionCount = n + 1;
+  }
 }
 
 void simpleCompanionReset(int32_t which, ScrArgs& a) {
@@ -52,7 +56,7 @@ void simpleCompanionReset(int32_t which, ScrArgs& a) {
     return;
   }
   int32_t kept = 0;
-  for (int32_t k = 0; k < t.companionCount; ++k)
+  for (int32_t k = 0; k < MNUcompanionCount(t); ++k)
     if (t.companion[k] != cell) t.companion[kept++] = t.companion[k];
   t.companionCount = kept;
 }

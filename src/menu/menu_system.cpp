@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t kLabelPairs = 8, kNameBytes = 32, kLabelBytes = 64;
-constexpr int32_t kAnimRows = 8, kAnimEntries = 8, kAnimEntryWords = 4;
+constexpr int32_t kAnimEntries = 8, kAnimEntryWords = 4;
 constexpr uint32_t kUpdateClearsMenu = (1u << 8) | (1u << 9) | (1u << 28);
 constexpr uint32_t kUpdateClearsItem = ITM_S_DECIDED | ITM_S_CANCELLED | ITM_S_VALUE_STEPPED | (1u << 8) |
                                        (1u << 9) | (3u << 24) | ITM_S_POINTED;
@@ -49,7 +49,7 @@ void labelCall(MenuRecord& m) {
   char name[kNameBytes + 1], label[kLabelBytes + 1];
   fieldText(m.w + MenuScriptNames + pair * (kNameBytes / 4), kNameBytes, name);
   fieldText(m.w + MenuLabels + pair * (kLabelBytes / 4), kLabelBytes, label);
-  if (name[0] && label[0] && MNUcell(m.w[MenuWindowCell])) CELstartTaskExt(m.w[MenuWindowCell], name, label, 0);
+  if (name[0] && label[0]) CELstartTaskExt(m.w[MenuWindowCell], name, label, 0);  // silent when missing
   flags &= ~MNU_F_CALL;
   bits(m.w[MenuState]) &= ~kCallIndex;
 }

@@ -35,7 +35,7 @@ void forItems(SimpleMenuTable& t, F f) {
 }
 
 void showCompanions(SimpleMenuTable& t, uint32_t on) {
-  for (int32_t k = 0; k < t.companionCount && k < SMN_COMPANIONS; ++k)
+  for (int32_t k = 0; k < MNUcompanionCount(t); ++k)
     if (Cell* c = MNUcell(t.companion[k])) show(*c, on);
 }
 
@@ -149,7 +149,7 @@ void MNUpollSimple(int32_t which, int32_t count, int32_t reg, uint32_t pollFlags
   if (count < 0) count = 0;
   if (!isMenu) CursorState.shown = 1;
   if (!t.polling) {
-    for (int32_t k = 0; k < t.companionCount && k < SMN_COMPANIONS; ++k)
+    for (int32_t k = 0; k < MNUcompanionCount(t); ++k)
       if (Cell* c = MNUcell(t.companion[k])) c->dirty = 1;
     t.polling = 1;
   }

@@ -38,6 +38,11 @@ constexpr size_t SMN_SNAPSHOT_BYTES = offsetof(SimpleMenuTable, polling);
 
 extern SimpleMenuTable SimpleMenus[2];
 
+// The listed companions; a count restored from elsewhere never reaches past the list.
+inline int32_t MNUcompanionCount(const SimpleMenuTable& t) {
+  return t.companionCount < 0 ? 0 : t.companionCount > SMN_COMPANIONS ? SMN_COMPANIONS : t.companionCount;
+}
+
 // One poll of menu which (SMN_MENU or SMN_SMENU) over items 0..count-1: result register reg, poll flags.
 void MNUpollSimple(int32_t which, int32_t count, int32_t reg, uint32_t pollFlags);
 void MNUresetSimple();

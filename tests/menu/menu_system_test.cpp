@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "menu_fixture.h"
+#include "platform/headless/input_script.h"
+#include "platform/input.h"
+#include "support/runner.h"
 
 namespace {
 
@@ -581,6 +584,46 @@ TEST_F(MenuUpdateTest, ResultsHoldUntilTheNextUpdate) {
   MNUtickMenus();
   run("MenuCtrl 60, 0, 0x1010, 0, 84, 0, 99\n");
   EXPECT_EQ(uint32_t(RegArea[60]) & ITM_S_DECIDED, 0u);
+}
+
+// ---- a whole game
+
+// The script builds a menu whose item decides when the decide button is pressed over it, and ORs the
+// item's state word, read back each frame, into register 6.
+const char kMenuGame[] =
+    ":Start\n"
+    "SMake 10, 40, 20, 0\n"
+    "CMake 20, 10, 0, 0, 40, 20, 100, 100\n"
+    "MenuCtrl -1, 0, 0, 0, 2, 0\n"
+    "MenuCtrl -1, 0, 0x1000, 0, 2, 2, 20\n"
+    "MenuCtrl -1, 0, 0x1010, 0, 387, 0x1010001, 0\n"
+    ":Loop\n"
+    "MenuCtrl 5, 0, 0x1010, 0, 84, 0, 99\n"
+    "@[6] = @[6] | @[5];\n"
+    "Wait 1\n"
+    "Jump \"Loop\"\n";
+
+TEST(MenuSystemGame, ScriptReadsTheDecisionOfTheMouse) {
+  struct Case {
+    const char* name;
+    std::vector<PLTScriptedInput> input;
+    uint32_t state;
+  } cases[] = {
+      {"click", {{3, PLT_IN_MOVE, 110, 110, 0}, {5, PLT_IN_BUTTON_DOWN, PLT_MOUSE_LEFT, 0, 0},
+                 {7, PLT_IN_BUTTON_UP, PLT_MOUSE_LEFT, 0, 0}}, ITM_S_POINTED | ITM_S_DECIDED},
+      {"over", {{3, PLT_IN_MOVE, 110, 110, 0}}, ITM_S_POINTED},
+      {"away", {{3, PLT_IN_MOVE, 300, 110, 0}, {5, PLT_IN_BUTTON_DOWN, PLT_MOUSE_LEFT, 0, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    MivoRunOptions o;
+    o.ticks = 12;
+    o.beforeTick = [](int tick) { PLTinputScriptAdvance(static_cast<uint32_t>(tick)); };
+    PLTinputScript(c.input.data(), int32_t(c.input.size()));
+    const MivoRun run = MivoRunHeadless(MivoTempGame(kMenuGame), o);
+    EXPECT_TRUE(run.boxes.empty()) << c.name << ": " << run.boxes[0].text;
+    EXPECT_EQ(uint32_t(RegArea[6]) & (ITM_S_POINTED | ITM_S_DECIDED), c.state) << c.name;
+  }
+  PLTinputScript(nullptr, 0);
 }
 
 }  // namespace
