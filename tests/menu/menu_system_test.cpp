@@ -88,12 +88,14 @@ TEST_F(MenuSystemTest, CtrlItemWordsAndBlocksStayInsideTheRecords) {
       "MenuCtrl 5, 63, 0x1010, 63, 499, 1, 0\n"
       "MenuCtrl 6, 63, 0x11, 32220, 14, 1, 1, 1, 1\n"
       "MenuCtrl 7, 64, 0x10, 0, 1, 0\n"
-      "MenuCtrl 8, 0, 0x1001, 64, \"x\"\n");
+      "MenuCtrl 8, 0, 0x1001, 64, \"x\"\n"
+      "MenuCtrl 9, 0, 0x1010, 0, 499, 3, 0\n");
   EXPECT_EQ(RegArea[1], 6);
   EXPECT_EQ(item(0, 2)[ItemState], 6);
   EXPECT_EQ(item(0, 2)[ItemBindings + 2], 7);
   EXPECT_EQ(head(0)[401], 6);
   // The item word past the item runs on into the next one; past the menu nothing is touched.
+  EXPECT_EQ(item(0, 1)[ItemNumber], 3);
   EXPECT_EQ(RegArea[4], 0);
   EXPECT_EQ(RegArea[5], 0);
   EXPECT_EQ(MenuSystem[63].w[32220], 1);
