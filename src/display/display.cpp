@@ -42,6 +42,7 @@ int DXGLFormatDiff;
 int DXGLRestarting;
 int NoDrawFlag;
 DXGLOffset ScreenOffset;
+void (*DXGLpresentOverlay)(PLTSurface* primary);
 
 int DXGLaddMode(const PLTDisplayMode& m) {
   const int n = std::max(DXGLDisplay.modeCount, 0);
@@ -173,6 +174,7 @@ int DXGLpresent(int index) {
     const DXGLRect r{stripX, stripY, stripX + ax, stripY + ay};
     DXGLfillRect(SurfPrimary, &r, 0);
   }
+  if (DXGLpresentOverlay) DXGLpresentOverlay(primary->surface);
   // The window shows exactly one frame size; without a window there is nothing to show it on.
   if (primary->width == PLT_FRAME_W && primary->height == PLT_FRAME_H)
     PLTpresentFrame(primary->surface->pixels, primary->pitch);

@@ -55,6 +55,8 @@ int DXGLcreatePrimary(int32_t width, int32_t height);
 int DXGLcreateBack(int32_t width, int32_t height);
 void DXGLrelease();
 int DXGLpresent(int index);
+// Drawn over the primary surface just before each present (the shown movies), or null.
+extern void (*DXGLpresentOverlay)(PLTSurface* primary);
 
 int DXGLlistModes();
 int DXGLaddMode(const PLTDisplayMode& m);

@@ -8,6 +8,7 @@ void APPbindCommands() {
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();
+  MOVbindCommands();
   SAVbindCommands();
   EXCbindCommands();
   MNUbindCommands();

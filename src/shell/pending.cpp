@@ -6,14 +6,6 @@ int SAVmakeThumbnail() { return 0; }
 int32_t SAVpushRing() { return -1; }
 int SAVwriteRingFile() { return 0; }
 
-// ---- movies
-uint32_t MovieClosingFlag = 0;
-int MOVinit() { return 1; }
-int MOVclose(int32_t) { return 0; }
-int MOVsuspendAll() { return 1; }
-int MOVresumeAll() { return 1; }
-int MOVpollEvents() { return 0; }
-
 // ---- popup layers, particles, calendar
 uint32_t ExCmdLayerTick() { return 0; }
 int32_t ExCmdManager(int32_t, int32_t, int32_t, int32_t*) { return 0; }

@@ -41,18 +41,11 @@ int SAVwriteRingFile();
 #include "script/regs.h"
 #include "shell/compose.h"
 #include "sound/dsl.h"
+#include "sound/movie.h"
 #include "sound/oggchan.h"
 #include "sound/oggstream.h"
 #include "sound/snd.h"
 
-
-// ---- movies
-extern uint32_t MovieClosingFlag;
-int MOVinit();
-int MOVclose(int32_t slot);
-int MOVsuspendAll();
-int MOVresumeAll();
-int MOVpollEvents();
 
 // ---- popup layers, particles, calendar
 uint32_t ExCmdLayerTick();

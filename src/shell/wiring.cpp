@@ -24,6 +24,10 @@ void APPwireModules() {
   OggHost.load = FILloadWhole;
   SndHook.mainWindow = [] { return MainWindow; };  // SndInit opens the sound device on it again
   SndHook.movieInit = MOVinit;
+  SndHook.movieReset = [] { MOVreset(); };
+  APPComposeHook.movieLock = MOVlockTarget;
+  DXGLpresentOverlay = MOVdrawShown;
+  MovHook.requestRedraw = [] { FullRedrawReq = 1; };
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPwireScene();
@@ -50,5 +54,6 @@ void APPresetModules() {
   CURreset();
   IMEreset();
   DSLreset();
+  MOVreset();
   PLTinputReset();
 }
