@@ -107,6 +107,24 @@ constexpr uint32_t kSentence[][2] = {{16, 8}, {8, 1}, {4, 16}, {2, 4}, {1, 0}};
 // A policy allows a change towards on unless it is 0, towards off unless it is 1.
 bool allowed(int32_t policy, int on) { return on ? policy != 0 : policy != 1; }
 
+// The platform sends committed text and the end of the composition as separate events, often the end right
+// after the text and several commits in one frame: a result that no text box has taken in yet stays, and what
+// the event commits follows it, in whole characters.
+void captureKeepingResult(const char* composition, int32_t caret, const char* result, uint32_t flags) {
+  char joined[ImeBufBytes];
+  size_t n = std::min<size_t>(ImeCapture.resultLength, ImeBufBytes - 1);
+  std::memcpy(joined, ImeCapture.result, n);
+  for (size_t i = 0; result[i];) {
+    const size_t k = IMEisLeadByte(static_cast<uint8_t>(result[i])) && result[i + 1] ? 2 : 1;
+    if (n + k > ImeBufBytes - 1) break;
+    std::memcpy(joined + n, result + i, k);
+    n += k;
+    i += k;
+  }
+  joined[n] = 0;
+  IMEonComposition(composition, nullptr, caret, joined, n ? flags | 0x800 : flags);
+}
+
 }  // namespace
 
 int IMEattach(void* window) {
@@ -237,10 +255,10 @@ int IMEfilterMessage(void*, const PLTEvent* e, int32_t* result) {
   switch (e->type) {
     case PLT_EV_EDIT:
       // The platform reports no clause attributes: all of it is input not yet converted.
-      IMEonComposition(e->text, nullptr, e->a, "", e->text[0] ? 0x18 : 0);
+      captureKeepingResult(e->text, e->a, "", e->text[0] ? 0x18 : 0);
       return !ImeCapture.systemUI;
     case PLT_EV_TEXT:
-      IMEonComposition("", nullptr, 0, e->text, 0x800);
+      captureKeepingResult("", 0, e->text, 0x800);
       return !ImeCapture.systemUI;
     default: return 0;  // ordinary keys are no input-method messages
   }

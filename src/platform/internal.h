@@ -30,6 +30,8 @@ void PLTqueueEvent(const PLTEvent& e);
 // always 0-terminated; a sequence that does not convert is dropped. Returns the bytes written.
 size_t PLTcp932ToUtf8(const char* in, char* out, size_t cap);
 size_t PLTutf8ToCp932(const char* in, char* out, size_t cap);
+// The CP932 bytes taken by the first `chars` characters of utf8 (the system counts an edit caret in characters).
+int32_t PLTutf8CaretToCp932(const char* utf8, int32_t chars);
 
 // Headless message boxes: recorded, then answered by the scripted answer.
 int PLTheadlessMessageBox(const char* caption, const char* text, uint32_t style);
@@ -43,3 +45,9 @@ int PLTheadlessDesktopIcons(PLTDesktopIcon* out, int max);
 int PLTheadlessDesktopMoveIcon(int index, int32_t x, int32_t y);
 int PLTheadlessDesktopWindows(PLTDesktopWindow* out, int max);
 int PLTheadlessDesktopPlace(const PLTDesktopWindow& rec, int show, uint64_t after);
+
+// Opening a file with the desktop's handler, and the process priority: the real calls and the headless ones.
+int PLTposixOpen(const char* nativePath);
+int PLTposixSetPriority(int high);
+int PLTheadlessOpen(const char* nativePath);
+int PLTheadlessSetPriority(int high);

@@ -22,9 +22,21 @@ void copyFields(const Cell* c, int32_t (&v)[CELL_COPY_VALUES]) {
   for (int32_t i = 0; i < CELL_COPY_VALUES; ++i) v[i] = f[i];
 }
 
+void frameWait(Cell* c, int32_t n, int32_t k, int32_t wait) {
+  if (c->waitCount != 0) {
+    if (--c->waitCount != 0) ScrResult |= SCR_R_WAIT;
+    return;
+  }
+  DXGLsetSpriteCell(n, k, -1);
+  // A negative wait would hold the line for about 2^32 frames: it counts as none.
+  c->waitCount = wait > 0 ? wait : 0;
+  if (c->waitCount) ScrResult |= SCR_R_WAIT;
+}
+}  // namespace
+
 // The shared modification op codes. Division by 0 keeps the value, and so does the one quotient
 // that does not fit (the smallest value over -1, whose remainder is 0).
-void modify(int32_t& s, int32_t v, int32_t op) {
+void CELmodify(int32_t& s, int32_t v, int32_t op) {
   const uint32_t us = uint32_t(s), uv = uint32_t(v);
   switch (op) {
     case 0: s = v; break;
@@ -51,18 +63,6 @@ void modify(int32_t& s, int32_t v, int32_t op) {
       break;
   }
 }
-
-void frameWait(Cell* c, int32_t n, int32_t k, int32_t wait) {
-  if (c->waitCount != 0) {
-    if (--c->waitCount != 0) ScrResult |= SCR_R_WAIT;
-    return;
-  }
-  DXGLsetSpriteCell(n, k, -1);
-  // A negative wait would hold the line for about 2^32 frames: it counts as none.
-  c->waitCount = wait > 0 ? wait : 0;
-  if (c->waitCount) ScrResult |= SCR_R_WAIT;
-}
-}  // namespace
 
 void SCRcomCCell(ScrArgs& a) {
   const int32_t n = a.calc(-1), k = a.calc(0), surf = a.calc(-1);
@@ -130,7 +130,7 @@ void SCRcomCWrk(ScrArgs& a) {
   if (SCRinReplay()) return;
   if (n < 0) n = ScrCurTaskId;
   Cell* c = CELcell(n);
-  if (c && idx >= 0 && idx < 4) modify(c->work[idx], value, op);
+  if (c && idx >= 0 && idx < 4) CELmodify(c->work[idx], value, op);
 }
 
 void SCRcomCLWrk(ScrArgs& a) {
@@ -138,7 +138,7 @@ void SCRcomCLWrk(ScrArgs& a) {
   const int32_t idx = a.calc(0), value = a.calc(0), op = a.calc(0);
   if (SCRinReplay()) return;
   if (n < 0) n = ScrCurTaskId;
-  if (n >= 0 && n < SCR_CELL_COUNT && idx >= 0 && idx < SCR_LOCAL_COUNT) modify(ScrLocals[n][idx], value, op);
+  if (n >= 0 && n < SCR_CELL_COUNT && idx >= 0 && idx < SCR_LOCAL_COUNT) CELmodify(ScrLocals[n][idx], value, op);
 }
 
 void SCRcomMChkChr(ScrArgs& a) {

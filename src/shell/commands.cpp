@@ -5,12 +5,16 @@
 void APPbindCommands() {
   SCRbindCommands();
   CELbindCommands();
+  ChipBindCommands();
+  IMGbindCommands();
   MSGbindCommands();
   DILbindCommands();
   SNDbindCommands();
   MOVbindCommands();
   SAVbindCommands();
+  HISbindCommands();
   EXCbindCommands();
   MNUbindCommands();
+  TIBbindCommands();
   CALbindCommands();
 }

@@ -24,15 +24,7 @@ void ForgetEarlierInput() {
 // Starts the exit voice on channel 7; 1 when one was asked for.
 int StartExitVoice() {
   if (!ExitVoiceGroup) return 0;
-  const int32_t mode = SAVgetGblValue(43);
-  if (mode == 1) {
-    if (ExitVoiceGroup > 0)
-      SNDsysVoicePlay(7, ExitVoiceGroup, -1);  // a weighted random entry of the group
-    else
-      SNDsysVoicePlay(7, -ExitVoiceGroup, -3);  // the entry of the group played last
-  } else {
-    SNDsysVoicePlay(7, ExitVoiceGroup, mode);
-  }
+  EXCplaySysVoice(ExitVoiceGroup);
   return 1;
 }
 

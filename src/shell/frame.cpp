@@ -11,7 +11,8 @@ int32_t FrameInterval = 16, MaxFramesPerTick = 8;
 uint32_t LastTickTime = 0;
 int32_t LagRing[8], LagIndex = 0, LagSum = 0;
 int32_t ResumeCountdown = 0;
-uint32_t SkipPageBreak = 0, ImeEventFlag = 0;
+uint32_t SkipPageBreak = 0;
+uint32_t& ImeEventFlag = ImeCapture.changed;
 uint32_t TickFrameCount = 0, RedrawDone = 0;
 
 namespace {

@@ -6,7 +6,9 @@ extern int32_t FrameInterval, MaxFramesPerTick;
 extern uint32_t LastTickTime;
 extern int32_t LagRing[8], LagIndex, LagSum;
 extern int32_t ResumeCountdown;
-extern uint32_t SkipPageBreak, ImeEventFlag;  // TickFrameCount and RedrawDone: shell/compose.h
+extern uint32_t SkipPageBreak;  // TickFrameCount and RedrawDone: shell/compose.h
+// The input method's changed flag (ImeCapture.changed): an input-method event not yet taken in by a text box.
+extern uint32_t& ImeEventFlag;
 
 // The clock's decision at time now: the logic frames due (0 = draw only), or -1 when the interval has
 // not passed (then *sleepMs is the rest of it).

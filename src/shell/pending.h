@@ -13,6 +13,7 @@ int SAVwriteRingFile();
 
 // ---- built modules
 #include "blit/blit.h"
+#include "calendar/commands.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
@@ -27,13 +28,19 @@ int SAVwriteRingFile();
 #include "input/devices.h"
 #include "input/ime.h"
 #include "input/state.h"
+#include "menu/excmd.h"
 #include "menu/menu_system.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "menu/textbox.h"
+#include "save/history.h"
 #include "save/save.h"
+#include "scene/chip.h"
+#include "scene/filter.h"
 #include "scene/scene.h"
+#include "scene/thumbnail.h"
 #include "script/command.h"
 #include "script/fix.h"
 #include "script/hooks.h"
@@ -45,11 +52,3 @@ int SAVwriteRingFile();
 #include "sound/oggchan.h"
 #include "sound/oggstream.h"
 #include "sound/snd.h"
-
-
-// ---- popup layers, particles, calendar
-uint32_t ExCmdLayerTick();
-int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
-void EXCbindCommands();
-uint32_t ChipStep();
-void CALbindCommands();

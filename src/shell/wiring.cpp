@@ -1,6 +1,8 @@
 #include "shell/wiring.h"
 
 #include "blit/effects.h"
+#include "calendar/calendar.h"
+#include "calendar/planner.h"
 #include "message/hooks.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -34,11 +36,14 @@ void APPwireModules() {
   BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
+  HisHook.pageBreak = [] { SkipPageBreak = 1; };
+  HisHook.frameInterval = [] { return FrameInterval; };
 }
 
 void APPresetModules() {
   APPreset();
   SAVreset();
+  HISreset();
   FILreset();
   SCRreset();
   SCRunbindAll();
@@ -47,13 +52,19 @@ void APPresetModules() {
   BLTreset();
   APPcomposeReset();
   CELreset();
+  ChipReset();
+  IMGreset();
   MNUreset();
   FNTreset();
   MSGreset();
   DILreset();
   CURreset();
   IMEreset();
+  TIBreset();
   DSLreset();
   MOVreset();
+  PLANreset();
+  EVTreset();
+  EXCreset();
   PLTinputReset();
 }

@@ -145,6 +145,23 @@ TEST_F(ImeTest, FilterConsumesTextUnlessTheSystemShowsIt) {
   EXPECT_EQ(IMEgetCompositionString(ImeCompStr, buf, sizeof buf), -1);
 }
 
+TEST_F(ImeTest, ACommitNotTakenInYetSurvivesLaterEvents) {
+  int32_t result = 0;
+  PLTEvent text = event(PLT_EV_TEXT, "\x88\x9f");
+  PLTEvent more = event(PLT_EV_TEXT, "b");
+  PLTEvent end = event(PLT_EV_EDIT, "");
+  PLTEvent edit = event(PLT_EV_EDIT, "\x82\xa0", 2);
+  for (const PLTEvent* e : {&text, &end, &more, &edit}) IMEfilterMessage(this, e, &result);
+  EXPECT_EQ(std::string(ImeCapture.result), "\x88\x9f" "b");
+  EXPECT_EQ(ImeCapture.resultLength, 3u);
+  EXPECT_EQ(segment(3), "\x82\xa0");  // the new composition is captured beside it
+  ImeCapture.result[0] = 0;                 // a text box takes it in
+  ImeCapture.resultLength = 0;
+  IMEfilterMessage(this, &end, &result);
+  EXPECT_EQ(ImeCapture.resultLength, 0u);
+  EXPECT_EQ(ImeCapture.mask, 0u);
+}
+
 TEST_F(ImeTest, NotificationsAskForARedraw) {
   for (int32_t code : {1, 5, 13}) {
     ImeCapture.changed = 0;

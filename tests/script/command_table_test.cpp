@@ -10,12 +10,8 @@ namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
 const std::set<std::string> kPending = {
-    "ChipMode", "ChipAlloc", "ChipPrm", "ChipDel", "ChipUpdate", "ScrSnap", "ColFilter", "IFileChk",
-    "ISurfSet", "ISurfReset", "IChrSet", "IChrReset", "IPageStart", "ISave", "ILoad", "ILoadCall", "ILoadReg",
-    "IQSaveCtrl", "IPageReset", "IHistReset", "IHistCntGet", "IHistGet", "IMsgDisp", "IHistRewind", "IHistChk",
-    "IPageEnd", "HistoryCtrl", "ISelStart", "ISelEnd", "ISelect", "ISelSet", "ISkipGet", "ISkipSet", "IMPlay",
-    "IMStop", "IGblSelSet", "IGblSelDel", "IGblPageMode", "ShellExit", "GameEnd", "MsgBox", "WinMenu", "CfgCtrl",
-    "ExCmdCtrl", "IMMCtrl", "EvtCtrl",
+    "IFileChk", "ISurfSet", "ISurfReset", "IChrSet", "IChrReset", "ISave", "ILoad", "ILoadCall", "ILoadReg",
+    "IQSaveCtrl", "IPageReset",
 };
 
 void bindAtStartUp() {

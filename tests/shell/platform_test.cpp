@@ -8,6 +8,7 @@
 #include "platform/gamedir.h"
 #include "platform/headless.h"
 #include "platform/input.h"
+#include "platform/internal.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 
@@ -26,6 +27,16 @@ PLTEvent Key(uint32_t type, uint16_t dik) {
   e.type = type;
   e.dik = dik;
   return e;
+}
+
+TEST(Cp932, EditCaretInCharactersBecomesCp932Bytes) {
+  struct Case {
+    const char* utf8;
+    int32_t chars, bytes;
+  } cases[] = {
+      {"\u3042\u3044", 1, 2}, {"a\u3042b", 2, 3}, {"a\u3042b", 9, 4}, {"\uff71\u3042", 1, 1}, {"", 3, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PLTutf8CaretToCp932(c.utf8, c.chars), c.bytes) << c.utf8 << " " << c.chars;
 }
 
 TEST_F(Headless, EventsAndPostedMessagesComeOutInArrivalOrder) {

@@ -6,6 +6,7 @@
 #include "platform/events.h"
 #include "platform/internal.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace {
@@ -85,6 +86,7 @@ const PLTWindowOps PLTheadlessWindowOps = {Open,          Close,   SetTitle,  Sh
 void PLTheadlessReset() {
   g_hl = Headless{};
   PLTeventsReset();
+  PLTheadlessProcessReset();
 }
 
 void PLTheadlessSetTime(uint32_t ms) { g_hl.now = ms; }

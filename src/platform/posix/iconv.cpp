@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/internal.h"
 
@@ -36,3 +37,14 @@ size_t Convert(const char* to, const char* from, const char* in, char* out, size
 
 size_t PLTcp932ToUtf8(const char* in, char* out, size_t cap) { return Convert("UTF-8", "CP932", in, out, cap); }
 size_t PLTutf8ToCp932(const char* in, char* out, size_t cap) { return Convert("CP932", "UTF-8", in, out, cap); }
+
+int32_t PLTutf8CaretToCp932(const char* utf8, int32_t chars) {
+  size_t n = 0;
+  for (int32_t k = 0; k < chars && utf8[n]; ++k) {
+    do ++n;
+    while ((static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80);
+  }
+  const std::string prefix(utf8, n);
+  std::string out(n + 1, '\0');  // CP932 never takes more bytes than UTF-8
+  return static_cast<int32_t>(PLTutf8ToCp932(prefix.c_str(), out.data(), out.size()));
+}

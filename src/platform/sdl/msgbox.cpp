@@ -26,11 +26,37 @@ Uint32 Flags(uint32_t style) {
   }
 }
 
+const char* Label(int answer) {
+  switch (answer) {
+    case PLT_IDCANCEL: return "Cancel";
+    case PLT_IDYES: return "Yes";
+    case PLT_IDNO: return "No";
+    default: return "OK";
+  }
+}
+
+// The buttons of a style, left to right.
+int Buttons(uint32_t style, int answers[3]) {
+  switch (style & 0xF) {
+    case PLT_MB_OKCANCEL: answers[0] = PLT_IDOK; answers[1] = PLT_IDCANCEL; return 2;
+    case PLT_MB_YESNOCANCEL: answers[0] = PLT_IDYES; answers[1] = PLT_IDNO; answers[2] = PLT_IDCANCEL; return 3;
+    case PLT_MB_YESNO: answers[0] = PLT_IDYES; answers[1] = PLT_IDNO; return 2;
+    default: answers[0] = PLT_IDOK; return 1;
+  }
+}
+
+// Which button Enter presses: the first, or the one the style names when the box has it.
+int DefaultButton(uint32_t style, int count) {
+  const int wanted = (style & PLT_MB_DEFBUTTON3) ? 2 : (style & PLT_MB_DEFBUTTON2) ? 1 : 0;
+  return wanted < count ? wanted : 0;
+}
+
 }  // namespace
 
 int PLTmessageBoxDefault(uint32_t style) {
-  const uint32_t kind = style & 0xF;
-  return kind == PLT_MB_YESNO || kind == PLT_MB_YESNOCANCEL ? PLT_IDYES : PLT_IDOK;
+  int answers[3];
+  const int count = Buttons(style, answers);
+  return answers[DefaultButton(style, count)];
 }
 
 int PLTmessageBox(const char* caption, const char* text, uint32_t style) {
@@ -39,23 +65,17 @@ int PLTmessageBox(const char* caption, const char* text, uint32_t style) {
   PLTcp932ToUtf8(caption ? caption : "", utf8Caption, sizeof utf8Caption);
   PLTcp932ToUtf8(text ? text : "", utf8Text, sizeof utf8Text);
   if (!NoDisplay()) {
-    const SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, PLT_IDOK, "OK"};
-    const SDL_MessageBoxButtonData cancel{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, PLT_IDCANCEL, "Cancel"};
-    const SDL_MessageBoxButtonData yes{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, PLT_IDYES, "Yes"};
-    const SDL_MessageBoxButtonData no{0, PLT_IDNO, "No"};
-    SDL_MessageBoxButtonData buttons[3] = {ok};
-    int count = 1;
-    switch (style & 0xF) {
-      case PLT_MB_OKCANCEL: buttons[1] = cancel; count = 2; break;
-      case PLT_MB_YESNOCANCEL: buttons[0] = yes; buttons[1] = no; buttons[2] = cancel; count = 3; break;
-      case PLT_MB_YESNO:
-        buttons[0] = yes;
-        buttons[1] = no;
-        buttons[1].flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        count = 2;
-        break;
-      default: break;
+    int answers[3];
+    const int count = Buttons(style, answers);
+    SDL_MessageBoxButtonData buttons[3] = {};
+    for (int i = 0; i < count; ++i) {
+      buttons[i].buttonid = answers[i];
+      buttons[i].text = Label(answers[i]);
+      // Escape answers Cancel, or No when there is no Cancel.
+      if (answers[i] == PLT_IDCANCEL || (answers[i] == PLT_IDNO && count == 2))
+        buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     }
+    buttons[DefaultButton(style, count)].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     const SDL_MessageBoxData box{Flags(style), static_cast<SDL_Window*>(PLTsdlWindowHandle()), utf8Caption, utf8Text, count, buttons,
                                  nullptr};
     int answer = 0;

@@ -243,7 +243,7 @@ bool Translate(const SDL_Event& s, PLTEvent* e) {
     case SDL_TEXTINPUT: e->type = PLT_EV_TEXT; PLTutf8ToCp932(s.text.text, e->text, sizeof e->text); return true;
     case SDL_TEXTEDITING:
       e->type = PLT_EV_EDIT;
-      e->a = s.edit.start;
+      e->a = PLTutf8CaretToCp932(s.edit.text, s.edit.start);
       PLTutf8ToCp932(s.edit.text, e->text, sizeof e->text);
       return true;
     default: return false;

@@ -1,0 +1,129 @@
+#include "save/history.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "input/state.h"
+#include "message/hooks.h"
+#include "save/history_bind.h"
+#include "save/ifile.h"
+#include "save/pageindex.h"
+#include "script/text.h"
+#include "sound/snd.h"
+
+HistoryTables History;
+HisPageState HisPage;
+HisReplayState HisReplay;
+int32_t HisStepExtents[HIS_STEPS * 2][4];
+int32_t HisStepVoice[HIS_STEPS][4];
+HisHooks HisHook;
+
+namespace {
+
+// The length of a file name up to and including the dot before its extension (the whole name without one).
+size_t stemLength(const char* name) {
+  size_t dot = 0, i = 0;
+  while (name[i]) {
+    if (name[i] == '.') dot = i + 1;
+    i += SCRcharLen(name + i);
+  }
+  return dot ? dot : i;
+}
+
+// The first n bytes of a and b agree, letters compared without case; both must be that long.
+bool sameStem(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n;) {
+    if (!a[i] || !b[i]) return false;
+    const size_t len = SCRcharLen(a + i);
+    if (len == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (SCRlower(a[i]) != SCRlower(b[i])) {
+      return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+bool namesScript(uint32_t page, const char* script) {
+  const char* name = page < uint32_t(SAV_PAGES) ? HISgetIFileName(PageIndex.file[page]) : nullptr;
+  return name && script && sameStem(name, script, stemLength(script));
+}
+
+// Removes entries [from, to) and moves the rest down.
+void removeEntries(int32_t from, int32_t to) {
+  const int32_t tail = History.count - to;
+  std::memmove(History.page + from, History.page + to, sizeof(uint32_t) * size_t(tail));
+  std::memmove(History.choice + from, History.choice + to, size_t(tail));
+  History.count -= to - from;
+}
+
+}  // namespace
+
+uint32_t HISfindIFileStem(const char* name, size_t n) {
+  if (!name || !n) return 0;
+  for (const IFileEntry& e : IFile)
+    if (e.id && sameStem(e.name, name, n)) return e.id;
+  return 0;
+}
+
+uint32_t HISscriptFileId(const char* fileName) { return fileName ? HISfindIFileStem(fileName, stemLength(fileName)) : 0; }
+
+uint32_t HISpageAttr(uint32_t page) { return page < uint32_t(SAV_PAGES) ? PageIndex.attr[page] : 0; }
+
+int32_t HISfindEntry(uint32_t page, const char* script, int32_t from) {
+  if (!namesScript(page, script)) return -1;
+  for (int32_t i = std::min(from, History.count - 1); i >= 0; --i)
+    if ((History.page[i] & HIS_PAGE_MASK) == page) return i;
+  return -1;
+}
+
+void HISappendPage(uint32_t id, const char* script) {
+  const int32_t i = HISfindEntry(id & HIS_PAGE_MASK, script, History.count - 1);
+  if (i >= 0) {
+    int32_t end = i;
+    while (end < History.count && !(HISpageAttr(History.page[end] & HIS_PAGE_MASK) & HIS_ATTR_BARRIER)) ++end;
+    removeEntries(i, std::min(end + 1, History.count));
+  }
+  if (History.count >= HIS_ENTRIES) {
+    int32_t end = 1;
+    while (end < History.count && (HISpageAttr(History.page[end] & HIS_PAGE_MASK) & HIS_ATTR_CONTINUATION)) ++end;
+    removeEntries(0, end);
+  }
+  History.page[History.count] = id;
+  History.choice[History.count] = HIS_NO_CHOICE;
+  History.count += 1;
+  History.step = 0;
+  History.cursor = History.count;
+}
+
+void HISreset() {
+  std::memset(&History, 0, sizeof History);
+  std::memset(History.choice, HIS_NO_CHOICE, sizeof History.choice);
+  HisPage = {0, HIS_NO_PAGE, 0, 0, 0, 1, 0};
+  HisReplay = {0, 0, -1};
+  for (auto& r : HisStepExtents) std::fill(std::begin(r), std::end(r), 0);
+  for (auto& r : HisStepVoice) std::fill(std::begin(r), std::end(r), -1);
+  HISresetBacklog();
+}
+
+void HISbindCommands() {
+  HISbindPageCommands();
+  HISbindReplayCommands();
+  HISbindBacklogCommands();
+  HISbindChoiceCommands();
+  HISbindSkipCommands();
+  HISbindMusicCommands();
+  // The message window reads the page and the replay through these; the skip and automatic keys write
+  // their bits here; a page's music is named by its registry entry.
+  MsgHook.pageAttr = [] { return int32_t(HisPage.attr); };
+  MsgHook.replayTargetStep = [] { return HisReplay.targetStep; };
+  MsgHook.historyStep = [] { return History.step; };
+  MsgHook.replayLayer = [] { return HisReplay.layer; };
+  MsgHook.replayPageKind = [] { return HisReplay.kind; };
+  MsgHook.voicePlayed = [] { HisPage.voicePlayed = 1; };
+  MsgHook.stepExtents = [](int32_t r) { return r >= 0 && r < HIS_STEPS * 2 ? HisStepExtents[r] : nullptr; };
+  MsgHook.stepVoice = [](int32_t r) { return r >= 0 && r < HIS_STEPS ? HisStepVoice[r] : nullptr; };
+  DILhook.updateSkipMode = HISupdateSkipMode;
+  SndHook.pageBgmFind = HISfindIFileStem;
+}

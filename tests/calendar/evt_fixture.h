@@ -1,0 +1,111 @@
+#pragma once
+// The event planner driven through EvtCtrl statements over a small planner made in code, with pictures served
+// from memory and a mouse position the test sets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calendar/commands.h"
+#include "calendar/evtmap.h"
+#include "calendar/planner.h"
+#include "display/display.h"
+#include "display/image.h"
+#include "display/surface.h"
+#include "input/state.h"
+#include "plan_fixture.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "save/save.h"
+#include "scene/extprm.h"
+#include "scene/scene.h"
+#include "script/command.h"
+#include "script/fix.h"
+#include "script/hooks.h"
+#include "script/interp.h"
+#include "script/regs.h"
+#include "support/bmp_writer.h"
+
+class EvtFixture : public PlanFixture {
+ protected:
+  void SetUp() override {
+    PlanFixture::SetUp();
+    PLTuseHeadless(1);
+    PLTheadlessReset();
+    SCRreset();
+    ScrHook = ScrHooks{};
+    ScrHook.mouseX = [] { return mouse().first; };
+    ScrHook.mouseY = [] { return mouse().second; };
+    mouse() = {-1, -1};
+    FIXreset();
+    EVTreset();
+    DXGLreset();
+    CELreset();
+    CELresetExtPrm();
+    SAVreset();
+    DILstateReset();
+    pictures().clear();
+    DXGLfiles = {resolve, load, release};
+  }
+  void TearDown() override {
+    DXGLfiles = DXGLfileLayer;
+    ScrHook = ScrHooks{};
+    for (int32_t n = 0; n < SCN_CELLS; ++n) CELfree(n);
+    EVTreset();
+    DXGLreset();
+    CELreset();
+    CELresetExtPrm();
+    SAVreset();
+    DILstateReset();
+    SCRreset();
+    PlanFixture::TearDown();
+  }
+
+  // One EvtCtrl statement, its arguments as a script writes them.
+  static void evt(const std::string& args) {
+    ScrArgs a(args.c_str());
+    SCRcomEvtCtrl(a);
+  }
+
+  static std::pair<int32_t, int32_t>& mouse() {
+    static std::pair<int32_t, int32_t> m;
+    return m;
+  }
+
+  // Pictures by name (no extension), all of one colour.
+  static std::map<std::string, std::vector<uint8_t>>& pictures() {
+    static std::map<std::string, std::vector<uint8_t>> p;
+    return p;
+  }
+  static void picture(const std::string& name, int32_t w, int32_t h, uint32_t colour) {
+    pictures()[name] = mivo_test::WriteBmp(w, h, 24, [colour](int, int) { return colour; });
+  }
+  static int resolve(char* out, size_t size, const char* name) {
+    if (!pictures().count(name)) return 0;
+    std::snprintf(out, size, "%s", name);
+    return 1;
+  }
+  static uint8_t* load(const char* path, size_t* size) {
+    auto it = pictures().find(path);
+    if (it == pictures().end()) return nullptr;
+    auto* b = static_cast<uint8_t*>(std::malloc(it->second.size()));
+    std::memcpy(b, it->second.data(), it->second.size());
+    *size = it->second.size();
+    return b;
+  }
+  static void release(uint8_t* p) { std::free(p); }
+
+  // The entries of a schedule list in order.
+  static std::vector<int32_t> list(int32_t l) {
+    const EvtScheduleListRec& L = EvtScheduleList;
+    return std::vector<int32_t>(L.entries[l], L.entries[l] + L.counts[l]);
+  }
+  static std::vector<int32_t> timers(int32_t l) {
+    const EvtScheduleListRec& L = EvtScheduleList;
+    return std::vector<int32_t>(L.timers[l], L.timers[l] + L.counts[l]);
+  }
+};
