@@ -147,7 +147,7 @@ void capturePage(PageSnapshot& s) {
   const int32_t hide[5] = {m.count, m.hideReq, m.showReq, m.hidden, m.cursorHide};
   std::memcpy(s.hideState, hide, sizeof hide);
   std::memcpy(s.faceConv, FaceConvRow, sizeof s.faceConv);
-  // The simple menus' tables are not kept by this engine yet: their part stays zero.
+  std::memcpy(s.menuCells, &SimpleMenus[SMN_MENU], SMN_SNAPSHOT_BYTES);
   std::memcpy(s.cursorName, CursorState.path, sizeof s.cursorName);
   s.cursorMode = CursorState.mode;
   s.cursorShown = CursorState.shown;
@@ -349,6 +349,7 @@ void restorePage(const PageSnapshot& s) {
   m.hidden = s.hideState[3];
   m.cursorHide = s.hideState[4];
   std::memcpy(FaceConvRow, s.faceConv, sizeof FaceConvRow);
+  std::memcpy(&SimpleMenus[SMN_MENU], s.menuCells, SMN_SNAPSHOT_BYTES);  // a stored count is bounded where it is read
   CursorState.mode = s.cursorMode;
   CursorState.shown = s.cursorShown;
   OvlMerge = s.ovlMerge;

@@ -9,6 +9,7 @@
 #include "calendar/planner.h"
 #include "display/rebuild_log.h"
 #include "message/message.h"
+#include "menu/smenu.h"
 #include "message/textslot.h"
 #include "scene/chip.h"
 #include "scene/extprm.h"
@@ -21,7 +22,6 @@
 enum : int32_t {
   SNAP_CELLS = 80,
   SNAP_HISTORY = 6400,
-  SNAP_MENU_ITEMS = 32,
 };
 
 // A registered cell as stored: its 56 words (word 40 made relative to its script, or -1), then its
@@ -50,11 +50,11 @@ struct PageSnapshot {
   int32_t hideList[32][2];
   int32_t hideState[5];  // count, hide request, show request, hidden, cursor-hide word
   FaceConvRec faceConv[2];
-  int32_t menuCells[SNAP_MENU_ITEMS];
-  int32_t menuParams[SNAP_MENU_ITEMS];
-  int32_t menuFlags[SNAP_MENU_ITEMS];
+  int32_t menuCells[SMN_ITEMS];
+  int32_t menuParams[SMN_ITEMS];
+  int32_t menuFlags[SMN_ITEMS];
   int32_t menuExclCount;
-  int32_t menuExcl[SNAP_MENU_ITEMS];
+  int32_t menuExcl[SMN_ITEMS];
   int32_t menuArea[4];
   char cursorName[32];
   int32_t cursorMode;
@@ -118,6 +118,9 @@ MIVO_SNAP_AT(thumb, 0x284CC);
 MIVO_SNAP_AT(gap, 0x2F30C);
 MIVO_SNAP_AT(tail, 0x2F40C);
 #undef MIVO_SNAP_AT
+// MENU's table is stored as the simple menus keep it, from its item cells to its area.
+static_assert(offsetof(PageSnapshot, cursorName) - offsetof(PageSnapshot, menuCells) == SMN_SNAPSHOT_BYTES);
+static_assert(offsetof(SimpleMenuTable, companionCount) == offsetof(PageSnapshot, menuExclCount) - offsetof(PageSnapshot, menuCells));
 
 // The part a continuation page rewrites: history entries, choice bytes and count.
 constexpr size_t SNAP_HISTORY_FIRST = offsetof(PageSnapshot, history);

@@ -1,6 +1,2 @@
 // Do-nothing stand-ins; see pending.h. One per function, grouped by module.
 #include "shell/pending.h"
-
-// ---- menus
-void MNUtickMenus() {}
-void MNUbindCommands() {}

@@ -24,6 +24,7 @@
 #include "input/ime.h"
 #include "input/state.h"
 #include "menu/excmd.h"
+#include "menu/menu_system.h"
 #include "message/commands.h"
 #include "message/font.h"
 #include "message/message.h"
@@ -47,8 +48,3 @@
 #include "sound/oggchan.h"
 #include "sound/oggstream.h"
 #include "sound/snd.h"
-
-
-// ---- menus
-void MNUtickMenus();
-void MNUbindCommands();

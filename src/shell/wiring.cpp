@@ -68,6 +68,7 @@ void APPresetModules() {
   CELreset();
   ChipReset();
   IMGreset();
+  MNUreset();
   FNTreset();
   MSGreset();
   DILreset();

@@ -18,6 +18,7 @@
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "input/cursor.h"
+#include "menu/smenu.h"
 #include "menu/syscmd.h"
 #include "message/message.h"
 #include "platform/files.h"
@@ -104,6 +105,7 @@ class Snapshot : public ::testing::Test {
     MSGreset();
     CURreset();
     EVTreset();
+    MNUresetSimple();
     DXGLfiles = kMemoryPictures;
     DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
     HISreset();
@@ -118,6 +120,7 @@ class Snapshot : public ::testing::Test {
     MSGreset();
     CURreset();
     EVTreset();
+    MNUresetSimple();
     SAVreset();
     SCRreset();
     ScrHook = ScrHooks{};
@@ -175,6 +178,9 @@ class Snapshot : public ::testing::Test {
     EvtScheduleList.timers[4][15] = 600;
     EvtMapItem[1].cell = 77;
     EvtMapItemCount = 2;
+    SimpleMenus[SMN_MENU].cell[2] = 44;
+    SimpleMenus[SMN_MENU].companionCount = 1;
+    SimpleMenus[SMN_MENU].area[3] = 600;
     SCRpushFrame(SCR_MAIN_ROW, "caller.vqs", 9);
     History.count = 4;
     History.page[3] = 3;
@@ -184,6 +190,7 @@ class Snapshot : public ::testing::Test {
   static void scramble() {
     RegArea[100] = 0;
     EVTreset();
+    MNUresetSimple();
     CELfree(12);
     CELfree(14);
     DXGLreleaseSurf(5);
@@ -256,6 +263,9 @@ TEST_F(Snapshot, CaptureThenRestoreRebuildsTheScene) {
   EXPECT_EQ(EvtScheduleList.timers[4][15], 600);
   EXPECT_EQ(EvtMapItem[1].cell, 77);
   EXPECT_EQ(EvtMapItemCount, 2);
+  EXPECT_EQ(SimpleMenus[SMN_MENU].cell[2], 44);
+  EXPECT_EQ(SimpleMenus[SMN_MENU].companionCount, 1);
+  EXPECT_EQ(SimpleMenus[SMN_MENU].area[3], 600);
   // The main task is back at the page, the page frame taken off, the caller's frame kept.
   EXPECT_EQ(mainTask()->pc, pageOffset());
   EXPECT_EQ(mainTask()->msgMode, 0u);

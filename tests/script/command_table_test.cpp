@@ -9,10 +9,7 @@
 namespace {
 
 // Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
-const std::set<std::string> kPending = {
-    "MenuInit", "SetMenu", "Menu", "MenuCSet", "MenuCReset", "MenuStsGet", "MenuStsSet", "SetMenuRect", "SMenuInit",
-    "SetSMenu", "SMenu", "SMenuCSet", "SMenuCReset", "SMenuStsGet", "SMenuStsSet", "MenuCtrl",
-};
+const std::set<std::string> kPending = {};
 
 void bindAtStartUp() {
   SCRunbindAll();

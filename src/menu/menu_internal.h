@@ -1,0 +1,13 @@
+#pragma once
+// What the menu system's files share.
+#include <cstdint>
+
+#include "menu/menu_system.h"
+#include "script/cell.h"
+
+constexpr int32_t kGroupType = 99;
+
+// The item whose sounds, display flags and pointing item takes: word 75 with flags bit 27, else itself.
+int32_t MNUreference(MenuRecord& m, int32_t item);
+// Cell n when the number is above 0 and the cell exists, else null.
+Cell* MNUcell(int32_t n);
