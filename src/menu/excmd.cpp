@@ -15,7 +15,7 @@
 #include "script/regs.h"
 #include "shell/app.h"
 #include "shell/compose.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 #include "sound/snd.h"
 
 ExCmdLayer ExCmdLayerRec[EXC_LAYERS];

@@ -1,6 +1,6 @@
 #include "shell/commands.h"
 
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 void APPbindCommands() {
   SCRbindCommands();

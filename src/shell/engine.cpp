@@ -4,7 +4,7 @@
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/commands.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 int32_t ExitVoiceGroup = 0;
 int (*APPexitVoicePlaying)() = SNDsysVoiceIsPlaying;

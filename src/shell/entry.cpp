@@ -13,7 +13,7 @@
 #include "shell/appinfo.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 #include "shell/wiring.h"
 
 char ProgramDir[4096];

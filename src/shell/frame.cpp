@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "shell/app.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 int32_t FrameInterval = 16, MaxFramesPerTick = 8;
 uint32_t LastTickTime = 0;

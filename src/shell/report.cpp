@@ -8,7 +8,7 @@
 #include "platform/msgbox.h"
 #include "shell/app.h"
 #include "shell/appinfo.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "shell/appinfo.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 void* MainWindow = nullptr;
 uint32_t FullScreen = 0, ModeSwitching = 0;

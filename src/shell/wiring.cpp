@@ -12,7 +12,7 @@
 #include "shell/appinfo.h"
 #include "shell/frame.h"
 #include "save/ifile.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 void APPwireModules() {
   ScrReadFile = SCRreadResource;  // scripts and data files come through the file layer

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Words whose module has not bound its handlers yet. Shrinks to empty as the modules land.
-const std::set<std::string> kPending = {};
-
 void bindAtStartUp() {
   SCRunbindAll();
   APPbindCommands();
@@ -34,13 +31,8 @@ TEST(CommandTable, HoldsTheWordsOnceEach) {
 TEST(CommandTable, EveryWordIsBoundExactlyOnceAfterStartUp) {
   bindAtStartUp();
   for (int i = 0; i < SCR_CMD_COUNT; ++i) {
-    const char* w = ScrCmdTable[i].name;
-    if (kPending.count(w)) {
-      EXPECT_EQ(SCRcmdBindCount(i), 0) << w << " is bound now: take it off the pending list";
-      EXPECT_NE(SCRcmdHandler(i), nullptr) << w;
-    } else {
-      EXPECT_EQ(SCRcmdBindCount(i), 1) << w;
-    }
+    EXPECT_EQ(SCRcmdBindCount(i), 1) << ScrCmdTable[i].name;
+    EXPECT_NE(SCRcmdHandler(i), nullptr) << ScrCmdTable[i].name;
   }
 }
 

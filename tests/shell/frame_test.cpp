@@ -7,7 +7,7 @@
 #include "platform/headless.h"
 #include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 
 namespace {
 

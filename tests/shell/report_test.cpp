@@ -10,7 +10,7 @@
 #include "shell/app.h"
 #include "shell/appinfo.h"
 #include "shell/desktop.h"
-#include "shell/pending.h"
+#include "shell/modules.h"
 #include "shell/report.h"
 
 namespace {

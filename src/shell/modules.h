@@ -1,12 +1,9 @@
 #pragma once
-// Entry points the shell calls in modules that are not built yet, under their real names and
-// signatures. When a module lands, replace its block here by an #include of its header and delete its
-// stand-ins from pending.cpp in the same commit.
+// The modules the shell starts, ticks and shuts down, in one place.
 #include <cstdint>
 
 #include "platform/events.h"
 
-// ---- built modules
 #include "blit/blit.h"
 #include "calendar/commands.h"
 #include "display/d3d.h"

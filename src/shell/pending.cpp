@@ -1,2 +1,0 @@
-// Do-nothing stand-ins; see pending.h. One per function, grouped by module.
-#include "shell/pending.h"
