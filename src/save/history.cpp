@@ -20,34 +20,9 @@ HisHooks HisHook;
 
 namespace {
 
-// The length of a file name up to and including the dot before its extension (the whole name without one).
-size_t stemLength(const char* name) {
-  size_t dot = 0, i = 0;
-  while (name[i]) {
-    if (name[i] == '.') dot = i + 1;
-    i += SCRcharLen(name + i);
-  }
-  return dot ? dot : i;
-}
-
-// The first n bytes of a and b agree, letters compared without case; both must be that long.
-bool sameStem(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n;) {
-    if (!a[i] || !b[i]) return false;
-    const size_t len = SCRcharLen(a + i);
-    if (len == 2) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-    } else if (SCRlower(a[i]) != SCRlower(b[i])) {
-      return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 bool namesScript(uint32_t page, const char* script) {
   const char* name = page < uint32_t(SAV_PAGES) ? HISgetIFileName(PageIndex.file[page]) : nullptr;
-  return name && script && sameStem(name, script, stemLength(script));
+  return name && script && HISsameStem(name, script, HISstemLength(script));
 }
 
 // Removes entries [from, to) and moves the rest down.
@@ -63,11 +38,11 @@ void removeEntries(int32_t from, int32_t to) {
 uint32_t HISfindIFileStem(const char* name, size_t n) {
   if (!name || !n) return 0;
   for (const IFileEntry& e : IFile)
-    if (e.id && sameStem(e.name, name, n)) return e.id;
+    if (e.id && HISsameStem(e.name, name, n)) return e.id;
   return 0;
 }
 
-uint32_t HISscriptFileId(const char* fileName) { return fileName ? HISfindIFileStem(fileName, stemLength(fileName)) : 0; }
+uint32_t HISscriptFileId(const char* fileName) { return fileName ? HISfindIFileStem(fileName, HISstemLength(fileName)) : 0; }
 
 uint32_t HISpageAttr(uint32_t page) { return page < uint32_t(SAV_PAGES) ? PageIndex.attr[page] : 0; }
 

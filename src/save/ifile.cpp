@@ -31,17 +31,14 @@ const IFileEntry* HISfindIFile(int32_t n, uint32_t mask, const int32_t* c) {
   return nullptr;
 }
 
-namespace {
-
-// Bytes of name up to and including the dot of its extension, or its whole length.
-size_t stemLength(const char* name) {
+size_t HISstemLength(const char* name) {
   const char* ext = FILfindExtension(name);
   return *ext ? size_t(ext - name) : std::strlen(name);
 }
 
-// The first n bytes of a and b agree; letters without regard to case, double-byte characters exactly.
-bool sameNoCase(const char* a, const char* b, size_t n) {
+bool HISsameStem(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n;) {
+    if (!a[i] || !b[i]) return false;
     const size_t len = SCRcharLen(a + i);
     if (len == 2) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
@@ -53,11 +50,9 @@ bool sameNoCase(const char* a, const char* b, size_t n) {
   return true;
 }
 
-}  // namespace
-
 bool HISnameMatches(const char* registered, const char* fileName) {
-  const size_t n = stemLength(registered);
-  return n && sameNoCase(registered, FILfindFileName(fileName), n);
+  const size_t n = HISstemLength(registered);
+  return n && HISsameStem(registered, FILfindFileName(fileName), n);
 }
 
 uint32_t HISfindIFileByName(const char* fileName) {

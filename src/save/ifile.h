@@ -24,6 +24,11 @@ const IFileEntry* HISfindIFile(int32_t n, uint32_t mask, const int32_t* c);
 // registered name up to and including the dot before its extension (the whole name when it has none).
 // Folders in front of the file name take no part.
 bool HISnameMatches(const char* registered, const char* fileName);
+// Bytes of a name up to and including the dot of its extension, or its whole length.
+size_t HISstemLength(const char* name);
+// The first n bytes of a and b agree (both at least that long): letters without regard to case,
+// double-byte characters exactly.
+bool HISsameStem(const char* a, const char* b, size_t n);
 // The id of the first occupied slot whose name matches (0 none).
 uint32_t HISfindIFileByName(const char* fileName);
 // Frees every slot of the number (-1: every slot).

@@ -19,6 +19,7 @@
 #include "message/message.h"
 #include "message/textslot.h"
 #include "scene/scene.h"
+#include "support/script_files.h"
 #include "script/cache.h"
 #include "script/command.h"
 #include "script/hooks.h"
@@ -93,17 +94,7 @@ class MenuWorld : public ::testing::Test {
   // Runs statements as the main task; the flags of the statement that ended the run.
   uint32_t run(const std::string& text) {
     files()["t.vqs"] = text;
-    const int32_t slot = SCRloadScript("t.vqs");
-    EXPECT_GE(slot, 0);
-    ScrCurSlot = slot;
-    ScrCurTaskId = SCR_MAIN_TASK;
-    ScrCurTask = CellTable[SCR_MAIN_TASK];
-    ScrCurTask->scriptSlot = slot;
-    uint32_t flags = 0;
-    ScrResult = 0;
-    SCRrunTask(0, &flags);
-    SCRfreeSlot(slot);
-    return flags;
+    return MivoRunMainTask("t.vqs");
   }
 
   // A w x h surface of one colour.

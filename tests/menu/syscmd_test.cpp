@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "save/slots.h"
 #include "script/regs.h"
 #include "shell/app.h"
 #include "shell/appinfo.h"
@@ -275,6 +276,7 @@ TEST_F(SysCmd, CfgCtrlMessageFontAndOptionSettings) {
   EXPECT_EQ(MsgSettings[1].autoWait, 16);
   run("CfgCtrl", "0xFF00, 48, 0x10000");
   EXPECT_EQ(RegArea[23], 0x10000);
+  EXPECT_EQ(SaveOptionsCopy, 0x10000);
   run("CfgCtrl", "0xFF00, 2, 3");
   EXPECT_EQ(RegArea[4], 3);
 
@@ -283,6 +285,7 @@ TEST_F(SysCmd, CfgCtrlMessageFontAndOptionSettings) {
   run("CfgCtrl", "0xFF00, 48, 5");
   EXPECT_EQ(FontKindSetting[1], 1);
   EXPECT_EQ(RegArea[23], 0x10000);
+  EXPECT_EQ(SaveOptionsCopy, 0x10000);
 }
 
 TEST_F(SysCmd, CfgCtrlReportsTheFaceKindsInUse) {

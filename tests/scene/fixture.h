@@ -12,6 +12,7 @@
 #include "display/rebuild_log.h"
 #include "display/surface.h"
 #include "scene/scene.h"
+#include "support/script_files.h"
 #include "script/cache.h"
 #include "script/command.h"
 #include "script/hooks.h"
@@ -88,16 +89,7 @@ class SceneTest : public ::testing::Test {
   // Runs statements as the main task; returns the flags of the statement that ended the run.
   uint32_t run(const std::string& text) {
     addFile("t.vqs", text);
-    const int32_t slot = SCRloadScript("t.vqs");
-    EXPECT_GE(slot, 0);
-    ScrCurSlot = slot;
-    ScrCurTaskId = SCR_MAIN_TASK;
-    ScrCurTask = CellTable[SCR_MAIN_TASK];
-    ScrCurTask->scriptSlot = slot;
-    uint32_t flags = 0;
-    SCRrunTask(0, &flags);
-    SCRfreeSlot(slot);
-    return flags;
+    return MivoRunMainTask("t.vqs");
   }
 
   // One composition as the game tick runs it; 1 when the tick would present.

@@ -1,7 +1,13 @@
 #include "support/script_files.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <map>
+
+#include "script/cache.h"
+#include "script/cell.h"
+#include "script/interp.h"
 
 namespace {
 
@@ -28,4 +34,18 @@ int MivoScriptFileRead(const char* name, const char*, std::vector<char>& out, ch
   if (it == files().end()) return 0;
   out.assign(it->second.begin(), it->second.end());
   return 1;
+}
+
+uint32_t MivoRunMainTask(const char* name) {
+  const int32_t slot = SCRloadScript(name);
+  EXPECT_GE(slot, 0) << name;
+  ScrCurSlot = slot;
+  ScrCurTaskId = SCR_MAIN_TASK;
+  ScrCurTask = CellTable[SCR_MAIN_TASK];
+  ScrCurTask->scriptSlot = slot;
+  uint32_t flags = 0;
+  ScrResult = 0;
+  SCRrunTask(0, &flags);
+  SCRfreeSlot(slot);
+  return flags;
 }

@@ -2,6 +2,7 @@
 // In-memory scripts and data files behind the interpreter's reader hook (ScrReadFile). Names match
 // case-blind over ASCII letters, as the game folder's do.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,3 +10,6 @@ void MivoScriptFilesClear();
 void MivoScriptFileAdd(const std::string& name, const std::string& text);
 // A ScrFileReader over the files added: tried gets the name as asked; a miss fails and leaves out as it was.
 int MivoScriptFileRead(const char* name, const char* kind, std::vector<char>& out, char* tried, size_t cap);
+// Loads a script through the interpreter's reader and runs it from its start as the main task; the flags
+// of the statement that ended the run (the script slot is freed again).
+uint32_t MivoRunMainTask(const char* name);
