@@ -39,6 +39,7 @@ void APPwireModules() {
   BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
+  MsgHook.globalFlag = SAVtestGblFlag;
   ScrHook.pendingLoad = SAVrunPendingLoad;
   SavComposeFrame = [] { APPcomposeFrame(); };
   DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
