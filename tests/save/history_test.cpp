@@ -81,12 +81,7 @@ class HistoryTest : public ::testing::Test {
   }
 
   void command(const std::string& line) {
-    int32_t i = SCRfindCommand(line.c_str());
-    ASSERT_NE(i, SCR_CMD_NONE) << line;
-    size_t n = line.find(' ');
-    ScrArgs a(line.c_str() + (n == std::string::npos ? line.size() : n + 1));
-    ScrResult = 0;
-    SCRcmdHandler(i)(a);
+    MivoRunCommand(line);
   }
   void read(std::initializer_list<int> pages) {
     for (int p : pages) command("IPageStart " + std::to_string(p));

@@ -14,6 +14,7 @@
 #include "script/command.h"
 #include "script/interp.h"
 #include "support/runner.h"
+#include "support/script_files.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ class PageIndexTest : public ::testing::Test {
     PLTforgetListings();
   }
   void command(const std::string& line) {
-    int32_t i = SCRfindCommand(line.c_str());
-    ASSERT_NE(i, SCR_CMD_NONE) << line;
-    size_t n = line.find(' ');
-    ScrArgs a(line.c_str() + (n == std::string::npos ? line.size() : n + 1));
-    SCRcmdHandler(i)(a);
+    MivoRunCommand(line);
   }
 };
 

@@ -17,6 +17,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "support/runner.h"
+#include "support/script_files.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ class Save : public ::testing::Test {
 
   // Runs one command line through its bound handler.
   void command(const std::string& line) {
-    int32_t i = SCRfindCommand(line.c_str());
-    ASSERT_NE(i, SCR_CMD_NONE) << line;
-    size_t n = line.find(' ');
-    ScrArgs a(line.c_str() + (n == std::string::npos ? line.size() : n + 1));
-    SCRcmdHandler(i)(a);
+    MivoRunCommand(line);
   }
 
   fs::path globalFile() const { return game / "Mivo_gbl.dat"; }

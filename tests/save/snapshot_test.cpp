@@ -38,6 +38,7 @@
 #include "shell/compose.h"
 #include "support/bmp_writer.h"
 #include "support/runner.h"
+#include "support/script_files.h"
 
 namespace {
 
@@ -129,11 +130,7 @@ class Snapshot : public ::testing::Test {
   }
 
   static void command(const std::string& line) {
-    const int32_t i = SCRfindCommand(line.c_str());
-    ASSERT_NE(i, SCR_CMD_NONE) << line;
-    const size_t n = line.find(' ');
-    ScrArgs a(line.c_str() + (n == std::string::npos ? line.size() : n + 1));
-    SCRcmdHandler(i)(a);
+    MivoRunCommand(line);
   }
   static Cell* mainTask() { return CellTable[SCR_MAIN_TASK]; }
   static uint32_t pageOffset() { return uint32_t(std::string(kPage).find("IPageStart")); }

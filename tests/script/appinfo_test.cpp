@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "script/cell.h"
 #include "shell/appinfo.h"
+#include "support/script_files.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ class AppInfo : public ScriptTest {
     ScrCurTaskId = SCR_MAIN_TASK;
   }
   void command(const std::string& line) {
-    int32_t i = SCRfindCommand(line.c_str());
-    ASSERT_NE(i, SCR_CMD_NONE) << line;
-    ScrArgs a(line.c_str() + line.find(' ') + 1);
-    SCRcmdHandler(i)(a);
+    MivoRunCommand(line);
   }
   std::string text(int32_t reg) {
     char buf[300];

@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "script/cell.h"
+#include "support/script_files.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ class RegCommands : public ScriptTest {
   }
   // Runs one command line through its handler.
   void command(const std::string& line) {
-    int32_t i = SCRfindCommand(line.c_str());
-    ASSERT_NE(i, SCR_CMD_NONE) << line;
-    size_t n = 0;
-    while (n < line.size() && line[n] != ' ') ++n;
-    ScrArgs a(line.c_str() + (n < line.size() ? n + 1 : n));
-    SCRcmdHandler(i)(a);
+    MivoRunCommand(line);
   }
   std::string text(int32_t reg) {
     char buf[2048];

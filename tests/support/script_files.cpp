@@ -7,6 +7,7 @@
 
 #include "script/cache.h"
 #include "script/cell.h"
+#include "script/command.h"
 #include "script/interp.h"
 
 namespace {
@@ -48,4 +49,13 @@ uint32_t MivoRunMainTask(const char* name) {
   SCRrunTask(0, &flags);
   SCRfreeSlot(slot);
   return flags;
+}
+
+void MivoRunCommand(const std::string& line) {
+  const int32_t i = SCRfindCommand(line.c_str());
+  ASSERT_NE(i, SCR_CMD_NONE) << line;
+  const size_t n = line.find(' ');
+  ScrArgs a(line.c_str() + (n == std::string::npos ? line.size() : n + 1));
+  ScrResult = 0;
+  SCRcmdHandler(i)(a);
 }

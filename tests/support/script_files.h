@@ -13,3 +13,6 @@ int MivoScriptFileRead(const char* name, const char* kind, std::vector<char>& ou
 // Loads a script through the interpreter's reader and runs it from its start as the main task; the flags
 // of the statement that ended the run (the script slot is freed again).
 uint32_t MivoRunMainTask(const char* name);
+// Runs one command line ("Word args") through the handler bound to its word, flags cleared first, as the
+// statement loop does.
+void MivoRunCommand(const std::string& line);
