@@ -3,10 +3,6 @@
 // from memory and a mouse position the test sets.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +25,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "support/bmp_writer.h"
+#include "support/script_files.h"
 
 class EvtFixture : public PlanFixture {
  protected:
@@ -48,8 +45,8 @@ class EvtFixture : public PlanFixture {
     CELresetExtPrm();
     SAVreset();
     DILstateReset();
-    pictures().clear();
-    DXGLfiles = {resolve, load, release};
+    MivoPicturesClear();
+    DXGLfiles = MivoPictureFiles;
   }
   void TearDown() override {
     DXGLfiles = DXGLfileLayer;
@@ -77,27 +74,9 @@ class EvtFixture : public PlanFixture {
   }
 
   // Pictures by name (no extension), all of one colour.
-  static std::map<std::string, std::vector<uint8_t>>& pictures() {
-    static std::map<std::string, std::vector<uint8_t>> p;
-    return p;
-  }
   static void picture(const std::string& name, int32_t w, int32_t h, uint32_t colour) {
-    pictures()[name] = mivo_test::WriteBmp(w, h, 24, [colour](int, int) { return colour; });
+    MivoPictureAdd(name, mivo_test::WriteBmp(w, h, 24, [colour](int, int) { return colour; }));
   }
-  static int resolve(char* out, size_t size, const char* name) {
-    if (!pictures().count(name)) return 0;
-    std::snprintf(out, size, "%s", name);
-    return 1;
-  }
-  static uint8_t* load(const char* path, size_t* size) {
-    auto it = pictures().find(path);
-    if (it == pictures().end()) return nullptr;
-    auto* b = static_cast<uint8_t*>(std::malloc(it->second.size()));
-    std::memcpy(b, it->second.data(), it->second.size());
-    *size = it->second.size();
-    return b;
-  }
-  static void release(uint8_t* p) { std::free(p); }
 
   // The entries of a schedule list in order.
   static std::vector<int32_t> list(int32_t l) {

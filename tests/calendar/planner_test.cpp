@@ -1,4 +1,5 @@
 // EvtCtrl's planner ops: tables, schedule lists, the tick with its random draws, packing and the dates.
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,39 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Scripts;
-std::map<std::string, std::vector<uint8_t>> Pictures;
-
-std::string fold(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
-
-int readScript(const char* name, const char*, std::vector<char>& out, char* tried, size_t cap) {
-  std::snprintf(tried, cap, "%s", name);
-  auto it = Scripts.find(fold(name));
-  if (it == Scripts.end()) return 0;
-  out.assign(it->second.begin(), it->second.end());
-  return 1;
-}
-
-const DXGLFileHooks kMemoryPictures = {
-    [](char* out, size_t size, const char* name) {
-      if (!Pictures.count(fold(name))) return 0;
-      std::snprintf(out, size, "%s", fold(name).c_str());
-      return 1;
-    },
-    [](const char* path, size_t* size) -> uint8_t* {
-      auto it = Pictures.find(path);
-      if (it == Pictures.end()) return nullptr;
-      auto* b = static_cast<uint8_t*>(std::malloc(it->second.size()));
-      std::memcpy(b, it->second.data(), it->second.size());
-      *size = it->second.size();
-      return b;
-    },
-    [](uint8_t* p) { std::free(p); }};
-
 // The page script: its page 3 starts at the IPageStart word, and the line after it marks a register.
 const char kPage[] = "\n:start\nIPageStart 3\n@[101] = 55;\nWait 1\n";
 
@@ -86,8 +52,8 @@ class Snapshot : public ::testing::Test {
 
   void SetUp() override {
     game = MivoTempDir();
-    Scripts.clear();
-    Pictures.clear();
+    MivoScriptFilesClear();
+    MivoPicturesClear();
     FILreset();
     FILresetScramble();
     FILsetProgramDir(game.c_str());
@@ -95,7 +61,7 @@ class Snapshot : public ::testing::Test {
     SCRreset();
     ScrHook = ScrHooks{};
     ScrHook.pendingLoad = SAVrunPendingLoad;
-    ScrReadFile = readScript;
+    ScrReadFile = MivoScriptFileRead;
     SCRunbindAll();
     SCRbindCommands();
     SAVbindCommands();
@@ -107,7 +73,7 @@ class Snapshot : public ::testing::Test {
     CURreset();
     EVTreset();
     MNUresetSimple();
-    DXGLfiles = kMemoryPictures;
+    DXGLfiles = MivoPictureFiles;
     DXGLfileIdHook = [](const char* path) { return int32_t(HISfindIFileByName(path)); };
     HISreset();
   }
@@ -137,9 +103,9 @@ class Snapshot : public ::testing::Test {
 
   // The main task at page 3 of "page.vqs", registered with the picture and an animation script.
   void startPage() {
-    Scripts["page.vqs"] = kPage;
-    Scripts["anim.vqs"] = "\n:a\nWait 1\nWait 1\n";
-    Pictures["bg.bmp"] = mivo_test::WriteBmp(8, 4, 24, [](int x, int) { return x < 4 ? 0xFF0000u : 0x00FF00u; });
+    MivoScriptFileAdd("page.vqs", kPage);
+    MivoScriptFileAdd("anim.vqs", "\n:a\nWait 1\nWait 1\n");
+    MivoPictureAdd("bg.bmp", mivo_test::WriteBmp(8, 4, 24, [](int x, int) { return x < 4 ? 0xFF0000u : 0x00FF00u; }));
     command("IFileSet 0, \"page.vqs\"");
     command("IFileSet 1, \"bg.bmp\"");
     HISscanPages(kPage, 1);
@@ -405,7 +371,7 @@ TEST_F(Snapshot, DeferredLoadRunsInTheNextScriptStep) {
 
 TEST_F(Snapshot, LoadCallGoesToTheLabelWithThePageAsReturnPoint) {
   buildScene();
-  Scripts["extra.vqs"] = "\n:there\n@[102] = 8;\nWait 1\n";
+  MivoScriptFileAdd("extra.vqs", "\n:there\n@[102] = 8;\nWait 1\n");
   SAVcaptureSnapshot(0);
   command("ISave 5");
   scramble();
@@ -692,7 +658,7 @@ TEST_F(Snapshot, UnresolvedLoadsTakeTheirFileFromTheStepName) {
 
 TEST_F(Snapshot, CompositeFindsItsPartnerFromALaterSlot) {
   startPage();
-  Pictures["m.bmp"] = mivo_test::WriteBmp(8, 4, 24, [](int x, int) { return x < 2 ? 0xFFFFFFu : 0x404040u; });
+  MivoPictureAdd("m.bmp", mivo_test::WriteBmp(8, 4, 24, [](int x, int) { return x < 2 ? 0xFFFFFFu : 0x404040u; }));
   command("IFileSet 3, \"m.bmp\"");
   command("ISurfSet 20");
   command("ISurfSet 21");
@@ -747,7 +713,7 @@ TEST_F(Snapshot, OneEmitterIsKeptAndComesBackUnderANewNumber) {
 TEST_F(Snapshot, PageStartSaveAndLoadRollTheRegistersBack) {
   const std::string text = "\n:start\n@[100] = 7;\nIPageStart 3\n@[101] = @[101] + 1;\n@[100] = 999;\nISave 5\n"
                            "ILoad 5\nWait 1\nWait 1\nWait 1\n";
-  Scripts["game.vqs"] = text;
+  MivoScriptFileAdd("game.vqs", text);
   HISbindCommands();
   HisHook.capture = SAVcaptureSnapshot;
   HisHook.ringGuard = [] { return &MemoryRing.guard; };

@@ -5,6 +5,7 @@
 #include "display/image.h"
 #include "fixture.h"
 #include "support/bmp_writer.h"
+#include "support/script_files.h"
 
 namespace {
 const char kIdle[] = ":Idle\nWait 1\nJump \"Idle\"\n";
@@ -284,7 +285,6 @@ TEST_F(Commands, HitTestReadsTheCellsPixelMinusItsKey) {
 
 // ---- surfaces ---------------------------------------------------------------------------------
 
-std::map<std::string, std::vector<uint8_t>> Pictures;
 
 TEST_F(Commands, SurfaceCommands) {
   surface(SurfFrame, 800, 600, 0);
@@ -315,21 +315,8 @@ class Pictures_ : public Commands {
  protected:
   void SetUp() override {
     Commands::SetUp();
-    Pictures.clear();
-    DXGLfiles = {[](char* out, size_t size, const char* name) {
-                   if (!Pictures.count(name)) return 0;
-                   std::snprintf(out, size, "%s", name);
-                   return 1;
-                 },
-                 [](const char* path, size_t* size) -> uint8_t* {
-                   auto it = Pictures.find(path);
-                   if (it == Pictures.end()) return nullptr;
-                   auto* b = static_cast<uint8_t*>(std::malloc(it->second.size()));
-                   std::memcpy(b, it->second.data(), it->second.size());
-                   *size = it->second.size();
-                   return b;
-                 },
-                 [](uint8_t* p) { std::free(p); }};
+    MivoPicturesClear();
+    DXGLfiles = MivoPictureFiles;
     DXGLfileIdHook = [](const char*) { return int32_t(40); };
   }
   void TearDown() override {
@@ -340,8 +327,9 @@ class Pictures_ : public Commands {
 };
 
 TEST_F(Pictures_, LoadPicRecordsNamesAndLayeredLoadsRecordSteps) {
-  Pictures["bg\\a.bmp"] = mivo_test::WriteBmp(16, 8, 24, [](int x, int) { return x < 8 ? 0xFF0000u : 0x0000FFu; });
-  Pictures["b.bmp"] = Pictures["c.bmp"] = mivo_test::WriteBmp(4, 4, 24, [](int, int) { return 0x00FF00u; });
+  MivoPictureAdd("bg\\a.bmp", mivo_test::WriteBmp(16, 8, 24, [](int x, int) { return x < 8 ? 0xFF0000u : 0x0000FFu; }));
+  MivoPictureAdd("b.bmp", mivo_test::WriteBmp(4, 4, 24, [](int, int) { return 0x00FF00u; }));
+  MivoPictureAdd("c.bmp", mivo_test::WriteBmp(4, 4, 24, [](int, int) { return 0x00FF00u; }));
   SurfRebuildLog.surf[0] = 7 + 1;  // surface 7 is registered for snapshots
   run("LoadPic 7, \"bg/a.bmp\", 0\nSChk 10, 7, \"\"\nSChk 11, 7, \"A.BMP\"\nSChk 12, 7, \"b.bmp\"\nSChk 13, 8, \"\"\n");
   EXPECT_EQ(pixel(7, 0, 0), 0xFF0000u);

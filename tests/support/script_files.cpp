@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <utility>
 
 #include "script/cache.h"
 #include "script/cell.h"
@@ -15,6 +18,11 @@ namespace {
 std::map<std::string, std::string>& files() {
   static std::map<std::string, std::string> f;
   return f;
+}
+
+std::map<std::string, std::vector<uint8_t>>& pictures() {
+  static std::map<std::string, std::vector<uint8_t>> p;
+  return p;
 }
 
 std::string fold(std::string s) {
@@ -36,6 +44,26 @@ int MivoScriptFileRead(const char* name, const char*, std::vector<char>& out, ch
   out.assign(it->second.begin(), it->second.end());
   return 1;
 }
+
+void MivoPicturesClear() { pictures().clear(); }
+
+void MivoPictureAdd(const std::string& name, std::vector<uint8_t> bytes) { pictures()[fold(name)] = std::move(bytes); }
+
+const DXGLFileHooks MivoPictureFiles = {
+    [](char* out, size_t size, const char* name) {
+      if (!pictures().count(fold(name))) return 0;
+      std::snprintf(out, size, "%s", fold(name).c_str());
+      return 1;
+    },
+    [](const char* path, size_t* size) -> uint8_t* {
+      auto it = pictures().find(path);
+      if (it == pictures().end()) return nullptr;
+      auto* b = static_cast<uint8_t*>(std::malloc(it->second.size()));
+      std::memcpy(b, it->second.data(), it->second.size());
+      *size = it->second.size();
+      return b;
+    },
+    [](uint8_t* p) { std::free(p); }};
 
 uint32_t MivoRunMainTask(const char* name) {
   const int32_t slot = SCRloadScript(name);
