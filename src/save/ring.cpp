@@ -69,18 +69,7 @@ int SAVwriteRingFile() {
   }
   img->ring = MemoryRing;
   img->sum = SAVsumWords(&img->ring, kRingWords);
-  FILmakeSaveKey(0);
-  uint32_t size = kRingScrambled;
-  if (!FILscramble(reinterpret_cast<uint8_t*>(img.get()), &size, sizeof *img)) {
-    std::fprintf(stderr, "SAVwriteRingFile : cannot scramble %s\n", path);
-    return 0;
-  }
-  FILwrite(path, img.get(), size, 1);
-  if (FileError != FIL_ERR_NONE) {
-    std::fprintf(stderr, "SAVwriteRingFile : cannot write %s (error %u); the old file is kept\n", path, FileError);
-    return 0;
-  }
-  return 1;
+  return SAVwriteScrambled("SAVwriteRingFile", path, img.get(), kRingScrambled, sizeof *img);
 }
 
 int SAVparseRingImage(uint8_t* data, uint32_t size) {

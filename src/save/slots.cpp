@@ -31,6 +31,21 @@ uint32_t SAVsumWords(const void* data, size_t words) {
   return sum;
 }
 
+int SAVwriteScrambled(const char* caller, const char* path, void* image, uint32_t plain, uint32_t cap) {
+  FILmakeSaveKey(0);
+  uint32_t size = plain;
+  if (!FILscramble(static_cast<uint8_t*>(image), &size, cap)) {
+    std::fprintf(stderr, "%s : cannot scramble %s\n", caller, path);
+    return 0;
+  }
+  FILwrite(path, image, size, 1);
+  if (FileError != FIL_ERR_NONE) {
+    std::fprintf(stderr, "%s : cannot write %s (error %u); the old file is kept\n", caller, path, FileError);
+    return 0;
+  }
+  return 1;
+}
+
 int SAVwriteSlot(int32_t slot) {
   std::unique_ptr<SaveSlotFile> img(new (std::nothrow) SaveSlotFile{});
   char path[SAV_PATH_CAP];
@@ -45,18 +60,7 @@ int SAVwriteSlot(int32_t slot) {
   PLTlocalTime(&t);
   const int32_t parts[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
   for (int i = 0; i < 6; ++i) img->date.part[i] = uint16_t(parts[i]);
-  FILmakeSaveKey(0);
-  uint32_t size = kSlotScrambled;
-  if (!FILscramble(reinterpret_cast<uint8_t*>(img.get()), &size, sizeof *img)) {
-    std::fprintf(stderr, "SAVwriteSlot : cannot scramble %s\n", path);
-    return 0;
-  }
-  FILwrite(path, img.get(), size, 1);
-  if (FileError != FIL_ERR_NONE) {
-    std::fprintf(stderr, "SAVwriteSlot : cannot write %s (error %u); the old file is kept\n", path, FileError);
-    return 0;
-  }
-  return 1;
+  return SAVwriteScrambled("SAVwriteSlot", path, img.get(), kSlotScrambled, sizeof *img);
 }
 
 int SAVcheckSlotImage(uint8_t* data, uint32_t size) {

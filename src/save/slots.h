@@ -54,6 +54,11 @@ struct MemoryRingFile {
 static_assert(sizeof(MemoryRingFile) == 9832032);
 static_assert(offsetof(MemoryRingFile, ring) == 12 && offsetof(MemoryRingFile, trailer) == 9832024);
 
+// Scrambles the first `plain` bytes of a file image (room for `cap`) with the save key and writes the
+// scrambled bytes crash-safe, folders made; 0 with a message naming the caller and the file when either
+// fails, the old file kept.
+int SAVwriteScrambled(const char* caller, const char* path, void* image, uint32_t plain, uint32_t cap);
+
 extern MemoryRingRec MemoryRing;
 // The page-hook target of IQSaveCtrl 0x80 (called by the page start) and the options copy.
 extern char PageHookScript[260];
