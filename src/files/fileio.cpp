@@ -294,13 +294,23 @@ void* FILrealloc(uint32_t flags, void* block, size_t oldSize, size_t newSize) {
   return fresh;
 }
 
+// Folding only lowers A-Z, so two strings fold alike only where their double-byte characters stand at the
+// same places with the same bytes: one walk over both, comparing as it folds.
 bool FILequalNoCase(const char* a, const char* b) {
   if (!a || !b) return a == b;
-  std::string x = a, y = b;
-  if (x.size() != y.size()) return false;
-  PLTfoldName(x.data(), x.size());
-  PLTfoldName(y.data(), y.size());
-  return x == y;
+  const size_t n = std::strlen(a);
+  if (std::strlen(b) != n) return false;
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (FILisLead(x) && i + 1 < n) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+    } else if (lower(x) != lower(y)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void FILreset() {

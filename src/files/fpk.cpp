@@ -26,10 +26,12 @@ bool fail(uint32_t error) {
 
 // Entries whose extension is FPK are nested packs.
 bool isNestedPack(const PackEntry& e) {
-  char name[FIL_PATH_MAX] = {};
+  char name[sizeof e.name + 1] = {};
   std::memcpy(name, e.name, sizeof e.name);
   return FILequalNoCase(FILfindExtension(name), "FPK");
 }
+
+bool keyBefore(const PackKey& a, const PackKey& b) { return std::memcmp(a.key, b.key, 12) < 0; }
 
 void clearSlots(int first, int count) {
   for (int s = first; s < first + count; ++s) FPKclearSlot(s);
@@ -41,9 +43,9 @@ void FPKclearSlot(int slot) {
   if (slot < 0 || slot >= FPK_SLOTS) return;
   PackSlot& p = PackSlots[slot];
   p.path[0] = '\0';
-  std::vector<PackEntry>().swap(p.dir);
-  std::vector<PackKey>().swap(p.index);
-  p.count = 0;
+  decltype(p.dir)().swap(p.dir);
+  decltype(p.index)().swap(p.index);
+  p.count = p.nested = 0;
   p.word = 0;
   p.prefix[0] = '\0';
   p.prefixKey[0] = '\0';
@@ -93,6 +95,9 @@ int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* pref
   }
   int64_t fileSize = PLTfileSize(file);
   uint64_t limit = fileSize < 0 ? end : std::min<uint64_t>(static_cast<uint64_t>(fileSize), UINT32_MAX);
+  // One pass: bounds, keys, nested packs, and whether the packer's order (by folded name) already holds.
+  bool sorted = true;
+  uint32_t nested = 0;
   for (uint32_t i = 0; i < count; ++i) {
     PackEntry& e = p.dir[i];
     uint64_t at = std::min<uint64_t>(base + e.offset, limit);
@@ -100,9 +105,10 @@ int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* pref
     e.size = static_cast<uint32_t>(std::min<uint64_t>(e.size, limit - at));  // sizes from the file are not trusted
     foldedKey(e.name, sizeof e.name, p.index[i].key);
     p.index[i].index = i;
+    if (i && keyBefore(p.index[i], p.index[i - 1])) sorted = false;
+    if (isNestedPack(e)) ++nested;
   }
-  std::stable_sort(p.index.begin(), p.index.end(),
-                   [](const PackKey& a, const PackKey& b) { return std::memcmp(a.key, b.key, 12) < 0; });
+  if (!sorted) std::stable_sort(p.index.begin(), p.index.end(), keyBefore);
   std::memcpy(p.path, path, std::strlen(path) + 1);
   std::memcpy(p.prefix, prefix, prefixLen);
   std::memcpy(p.prefix + prefixLen, folder, folderLen);
@@ -110,6 +116,7 @@ int FPKreadDirectory(PLTFile* file, int slot, const char* path, const char* pref
   std::memcpy(p.prefixKey, p.prefix, prefixLen + folderLen + 1);
   PLTfoldName(p.prefixKey, prefixLen + folderLen);
   p.count = count;
+  p.nested = nested;
   p.word = word;
   p.base = base;
   p.end = end;
@@ -143,7 +150,7 @@ int FPKmountFile(PLTFile* f, const char* path, int firstSlot) {
   int used = ok ? 1 : 0;
   // Walk the slots filled so far, those this walk adds included, so packs nested in nested packs are found.
   for (int s = firstSlot; ok && s < firstSlot + used; ++s) {
-    for (uint32_t i = 0; ok && i < PackSlots[s].count; ++i) {
+    for (uint32_t i = 0; ok && PackSlots[s].nested && i < PackSlots[s].count; ++i) {
       const PackEntry e = PackSlots[s].dir[i];
       if (!isNestedPack(e)) continue;
       if (firstSlot + used >= FPK_SLOTS) {
@@ -185,8 +192,7 @@ int FPKfindEntry(const char* name, uint32_t* index, int slot) {
   }
   PackKey key;
   foldedKey(name + prefixLen, nameLen - prefixLen, key.key);
-  auto it = std::lower_bound(p.index.begin(), p.index.end(), key,
-                             [](const PackKey& a, const PackKey& b) { return std::memcmp(a.key, b.key, 12) < 0; });
+  auto it = std::lower_bound(p.index.begin(), p.index.end(), key, keyBefore);
   if (it == p.index.end() || std::memcmp(it->key, key.key, 12) != 0) return 0;
   if (index) *index = it->index;
   return 1;

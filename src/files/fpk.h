@@ -3,6 +3,9 @@
 // 48 slots; nested packs (members named *.FPK) take the slots after their outer pack.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "files/fileio.h"
@@ -37,15 +40,37 @@ struct PackKey {
   uint32_t index;
 };
 
+// Grows a vector without value-initialising the new elements: a directory is filled whole right after.
+template <class T>
+struct FpkRawAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FpkRawAllocator<U>;
+  };
+  FpkRawAllocator() = default;
+  template <class U>
+  FpkRawAllocator(const FpkRawAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 struct PackSlot {
   char path[FIL_PATH_MAX];  // the pack file, relative to the game folder or the secondary root
-  std::vector<PackEntry> dir;  // offsets made absolute within the pack file; sizes capped at the file's end
+  std::vector<PackEntry, FpkRawAllocator<PackEntry>> dir;  // offsets made absolute within the pack file; sizes
+                                                           // capped at the file's end
   uint32_t count;
   uint32_t word;
   char prefix[FIL_PATH_MAX];
   char prefixKey[FIL_PATH_MAX];  // the prefix folded
-  std::vector<PackKey> index;
+  std::vector<PackKey, FpkRawAllocator<PackKey>> index;
   uint64_t base, end;  // the bytes of the pack file this directory covers
+  uint32_t nested;     // entries that are packs themselves
 };
 
 extern PackSlot PackSlots[FPK_SLOTS];

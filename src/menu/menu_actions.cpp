@@ -151,6 +151,7 @@ Cell* MNUcell(int32_t n) { return n > 0 && n < SCR_CELL_COUNT ? CellTable[n] : n
 int MNUdoItemAction(int32_t menu, int32_t item, int32_t action, const int32_t* params, int32_t count,
                     int32_t* counter) {
   if (menu < 0 || menu >= MNU_MENUS || item < 0 || item >= MNU_ITEMS) return 0;
+  MnuAtRest[menu] = 0;
   MenuRecord& m = MenuSystem[menu];
   int32_t* w = m.item(item);
   const uint32_t refFlags = uint32_t(m.item(MNUreference(m, item))[ItemFlags]);

@@ -1,8 +1,9 @@
 // MenuCtrl's record operations: creating menus and items, their texts and labels, word operations.
 #include <cstring>
 
-#include "menu/menu_system.h"
+#include "menu/menu_internal.h"
 #include "menu/smenu.h"
+#include "script/clear.h"
 #include "script/interp.h"
 #include "script/text.h"
 
@@ -90,9 +91,11 @@ int32_t editItem(MenuRecord& m, int32_t op, const int32_t* v, const char* text) 
 int32_t MNUeditMenu(int32_t menu, int32_t op, const int32_t* v, const char* text) {
   if (op == OpClearAll) {
     std::memset(MenuSystem, 0, sizeof MenuSystem);
+    std::memset(MnuAtRest, 0, sizeof MnuAtRest);
     return op;
   }
   if (!inRange(menu, MNU_MENUS)) return 0;
+  MnuAtRest[menu] = 0;
   MenuRecord& m = MenuSystem[menu];
   switch (op) {
     case OpCreate:
@@ -124,7 +127,8 @@ int32_t MNUeditMenu(int32_t menu, int32_t op, const int32_t* v, const char* text
 }
 
 void MNUreset() {
-  std::memset(MenuSystem, 0, sizeof MenuSystem);
+  SCRclearTable(MenuSystem);
+  std::memset(MnuAtRest, 0, sizeof MnuAtRest);
   MnuStage = MenuStage{};
   MNUresetSimple();
 }

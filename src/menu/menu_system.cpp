@@ -225,35 +225,55 @@ void picture(MenuRecord& m, int32_t item) {
   setShown(c, 1);
 }
 
-void updateItem(int32_t menu, int32_t item, uint32_t& menuActed) {
-  MenuRecord& m = MenuSystem[menu];
-  int32_t* w = m.item(item);
-  const uint32_t oldState = uint32_t(w[ItemState]);
+// The words every sweep writes, whatever the item is: its state through its previous hit. True when one
+// of them changed.
+bool sweepFrameWords(int32_t* w) {
+  constexpr int32_t kWords = ItemPrevHit + 4 - ItemState;
+  int32_t before[kWords];
+  std::memcpy(before, w + ItemState, sizeof before);
   bits(w[ItemState]) &= ~kUpdateClearsItem;
   std::memcpy(w + ItemPrevHit, w + ItemHit, 4 * sizeof(int32_t));
   w[ItemHit] = w[ItemHit + 1] = w[ItemHit + 2] = -1;
   w[ItemHitValue] = 0;
+  return std::memcmp(before, w + ItemState, sizeof before) != 0;
+}
+
+// True when the item's words changed or may have (an item of a made menu reads input and cells).
+bool updateItem(int32_t menu, int32_t item, uint32_t& menuActed) {
+  MenuRecord& m = MenuSystem[menu];
+  int32_t* w = m.item(item);
+  const uint32_t oldState = uint32_t(w[ItemState]);
+  const bool changed = sweepFrameWords(w);
   const uint32_t menuFlags = uint32_t(m.w[MenuFlags]), flags = uint32_t(w[ItemFlags]);
-  if (!(menuFlags & MNU_F_CREATED) || !(flags & ITM_F_CREATED) || !MNUcell(w[ItemCell])) return;
+  if (!(menuFlags & MNU_F_CREATED)) return changed;
+  if (!(flags & ITM_F_CREATED) || !MNUcell(w[ItemCell])) return true;
   const uint32_t steps = typeSteps(w[ItemType]);
   const bool input = takesInput(menuFlags, MNU_F_INPUT, MNU_F_HELD) && takesInput(flags, ITM_F_INPUT, ITM_F_HELD);
   if (input && (steps & TakesHit)) hitTest(w);
   if (steps & (TakesPointing | TakesGroupCopy)) pointing(m, item, oldState, steps);
   if (input) keyBindings(menu, item, menuActed);
   if (steps & TakesPicture) picture(m, item);
+  return true;
 }
 
 }  // namespace
 
+uint8_t MnuAtRest[MNU_MENUS];
+
 void MNUtickMenus() {
   for (int32_t menu = 0; menu < MNU_MENUS; ++menu) {
+    if (MnuAtRest[menu]) continue;
     MenuRecord& m = MenuSystem[menu];
+    const uint32_t oldState = uint32_t(m.w[MenuState]);
     bits(m.w[MenuState]) &= ~kUpdateClearsMenu;
-    if (uint32_t(m.w[MenuFlags]) & MNU_F_CREATED) {
+    const bool made = uint32_t(m.w[MenuFlags]) & MNU_F_CREATED;
+    if (made) {
       if (uint32_t(m.w[MenuFlags]) & MNU_F_CALL) labelCall(m);
       hideShow(m);
     }
+    bool changed = made || uint32_t(m.w[MenuState]) != oldState;
     uint32_t menuActed = 0;
-    for (int32_t item = 0; item < MNU_ITEMS; ++item) updateItem(menu, item, menuActed);
+    for (int32_t item = 0; item < MNU_ITEMS; ++item) changed |= updateItem(menu, item, menuActed);
+    MnuAtRest[menu] = !changed;
   }
 }

@@ -11,6 +11,7 @@
 #include "save/pageindex.h"
 #include "save/save.h"
 #include "save/slots.h"
+#include "script/clear.h"
 
 uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
 uint32_t GlobalValues[SAV_GBL_VALUES];
@@ -119,8 +120,8 @@ void SAVreset() {
   std::memset(ReadPageBits, 0, sizeof ReadPageBits);
   std::memset(ChoiceRecords, 0, sizeof ChoiceRecords);
   GblRewrite = 0;
-  std::memset(IFile, 0, sizeof IFile);
-  std::memset(&PageIndex, 0, sizeof PageIndex);
+  SCRclearTable(IFile);
+  SCRclearTable(PageIndex);
   SAVsetKindNames(SAV_KIND_GLOBAL, "", "Mivo_gbl", "dat", "MivoG100");
   SAVsetKindNames(SAV_KIND_SLOT, "Save", "Mivo_s", "dat", "MivoS100");
   SAVsetKindNames(SAV_KIND_CUSTOM, "", "", "", "");

@@ -12,6 +12,7 @@
 #include "save/slots.h"
 #include "scene/scene.h"
 #include "scene/thumbnail.h"
+#include "script/clear.h"
 #include "script/regs.h"
 #include "shell/compose.h"
 
@@ -123,7 +124,7 @@ int SAVmakeThumbnail() {
 }
 
 void SAVresetSlots() {
-  std::memset(&MemoryRing, 0, sizeof MemoryRing);
+  SCRclearTable(MemoryRing);
   PageHookScript[0] = PageHookLabel[0] = 0;
   SaveOptionsCopy = 0;
   SAVresetSnapshot();

@@ -16,6 +16,7 @@
 #include "scene/scene.h"
 #include "scene/thumbnail.h"
 #include "script/cache.h"
+#include "script/clear.h"
 #include "script/interp.h"
 #include "script/text.h"
 #include "shell/compose.h"
@@ -445,7 +446,7 @@ int SAVrestoreSnapshot(const PageSnapshot& s) {
 }
 
 void SAVresetSnapshot() {
-  std::memset(&CurSnapshot, 0, sizeof CurSnapshot);
+  SCRclearTable(CurSnapshot);
   SnapshotTaken = 0;
   std::memset(SnapCellList, 0, sizeof SnapCellList);
   SnapSurfCount = SnapCellCount = 0;

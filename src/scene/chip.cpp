@@ -9,10 +9,11 @@
 #include "scene/extprm.h"
 #include "scene/scene.h"
 #include "script/cell.h"
+#include "script/clear.h"
 #include "script/fix.h"
 
 ChipRecord ChipTable[CHIP_COUNT];
-ChipEngineState ChipState = {1, 0};
+ChipEngineState ChipState = {1, 0, 0};
 
 namespace {
 enum : int32_t { TRAIL_EFFECT = 7, ADDITIVE = 2, TRAIL_COLOUR = 0x0FFFFF };
@@ -182,7 +183,11 @@ void spawnPosition(ChipRecord* p) {
 }
 }  // namespace
 
-ChipRecord* ChipGet(int32_t id) { return id >= 1 && id <= CHIP_COUNT ? &ChipTable[id - 1] : nullptr; }
+ChipRecord* ChipGet(int32_t id) {
+  if (id < 1 || id > CHIP_COUNT) return nullptr;
+  ChipState.top = std::max(ChipState.top, id);
+  return &ChipTable[id - 1];
+}
 
 int32_t ChipNewSlot(int32_t parent) {
   const int32_t id = ChipState.hint;
@@ -211,13 +216,14 @@ int ChipFree(int32_t id) {
   const ChipRecord* r = ChipGet(id);
   if (id == 0 || r->w[CW_EMITTER] == id) {
     int freed = 0;
-    for (int32_t i = 1; i <= CHIP_COUNT; ++i) {
+    for (int32_t i = 1; i <= ChipState.top; ++i) {
       const int32_t e = ChipTable[i - 1].w[CW_EMITTER];
       if (e > 0 && (id == 0 || e == id)) {
         freeOne(i);
         freed = 1;
       }
     }
+    if (id == 0) ChipState.top = 0;
     return freed;
   }
   if (r->w[CW_EMITTER] <= 0) return 0;
@@ -225,13 +231,15 @@ int ChipFree(int32_t id) {
   return 1;
 }
 
+// Records above the top are free, so the sweeps stop there (an empty table costs nothing); records taken
+// during a sweep raise the top before the sweep reaches them.
 uint32_t ChipStep() {
   uint32_t result = 0;
-  for (int32_t id = 1; id <= CHIP_COUNT; ++id) {
+  for (int32_t id = 1; id <= ChipState.top; ++id) {
     ChipRecord* r = &ChipTable[id - 1];
     if (r->w[CW_EMITTER] == id) result |= uint32_t(run(kUpdate, r->w[CW_EMITTER_UPDATE], r));
   }
-  for (int32_t id = 1; id <= CHIP_COUNT; ++id) {
+  for (int32_t id = 1; id <= ChipState.top; ++id) {
     ChipRecord* r = &ChipTable[id - 1];
     int32_t* w = r->w;
     if (w[CW_EMITTER] <= 0) continue;
@@ -471,6 +479,6 @@ int32_t ChipUpdateTwinkle(ChipRecord* p) {
 }
 
 void ChipReset() {
-  std::memset(ChipTable, 0, sizeof ChipTable);
-  ChipState = {1, 0};
+  SCRclearTable(ChipTable);
+  ChipState = {1, 0, 0};
 }

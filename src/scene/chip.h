@@ -70,10 +70,11 @@ extern ChipRecord ChipTable[CHIP_COUNT];
 struct ChipEngineState {
   int32_t hint;      // the lowest id that may be free
   int32_t drawMode;  // 1: every projected chip cell is hidden after each step, its shown flag pushed
+  int32_t top;       // the highest id ChipGet handed out since the table was last emptied; none above is used
 };
 extern ChipEngineState ChipState;
 
-// The record of id 1..4096, or null.
+// The record of id 1..4096, or null. Records are written only through it (or ChipNewSlot).
 ChipRecord* ChipGet(int32_t id);
 
 // Takes the record at the hint: word 0 its id, word 1 parent (its own id for 0), word 10 -1. 0 when none

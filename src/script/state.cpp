@@ -3,6 +3,7 @@
 
 #include "script/cache.h"
 #include "script/cell.h"
+#include "script/clear.h"
 #include "script/fix.h"
 #include "script/hooks.h"
 #include "script/interp.h"
@@ -14,6 +15,7 @@ uint32_t ScrNextPc;
 uint32_t ScrLineStart;
 uint32_t ScrMoreArgs;
 uint32_t ScrRunning = 1;
+uint32_t ScrProcessStart;
 uint32_t ScrInterrupt;
 uint32_t EngineMode;
 Cell* ReplayTask;
@@ -56,7 +58,7 @@ namespace {
 void clearState() {
   for (int32_t i = 0; i < SCR_CELL_COUNT; ++i) CELfree(i);
   CellTaskCount = 0;
-  std::memset(CallStack, 0, sizeof CallStack);
+  SCRclearTable(CallStack);
   std::memset(ForceJumpTable, 0, sizeof ForceJumpTable);
   std::memset(ReserveJumpTable, 0, sizeof ReserveJumpTable);
   std::memset(ScrCurScriptName, 0, sizeof ScrCurScriptName);
@@ -74,7 +76,7 @@ void clearState() {
 void SCRreset() {
   clearState();
   std::memset(RegArea, 0, sizeof RegArea);
-  std::memset(ScrLocals, 0, sizeof ScrLocals);
+  SCRclearTable(ScrLocals);
   FIXreset();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gamedir.h"
 #include "platform/lock.h"
 #include "platform/window.h"
+#include "script/clear.h"
 #include "shell/app.h"
 #include "shell/appinfo.h"
 #include "shell/desktop.h"
@@ -114,8 +115,15 @@ uint32_t APPexitSequence(uint32_t code) {
 }
 
 uint32_t WinMain(const char* gameDir) {
+  static uint32_t entered = 0;
+  ScrProcessStart = !entered;  // the process's first entry: every table is still as the loader made it
+  entered = 1;
   APPresetModules();
+  ScrProcessStart = 0;
   uint32_t code = APPstartUp(gameDir);
+  // The clock starts one interval back, so the first frame shows at once instead of an interval after
+  // start-up; every later tick keeps its place on the interval grid.
+  LastTickTime -= static_cast<uint32_t>(FrameInterval);
   // Messages always go before frames: a frame runs only when the queue is empty.
   while (!code) {
     if (PLTpeekEvent()) {

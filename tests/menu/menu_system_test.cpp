@@ -588,6 +588,43 @@ TEST_F(MenuUpdateTest, ResultsHoldUntilTheNextUpdate) {
   EXPECT_EQ(uint32_t(RegArea[60]) & ITM_S_DECIDED, 0u);
 }
 
+// A menu never made still has its frame words swept (hits to -1, the previous hits copied), and a sweep
+// that would change nothing may be passed by only until a MenuCtrl writes the menu again.
+TEST_F(MenuSystemTest, UnmadeMenusKeepTheirSweptWordsAfterTheyComeToRest) {
+  const int32_t* w = item(7, 3);
+  for (int k = 0; k < 4; ++k) MNUtickMenus();  // long at rest
+  EXPECT_EQ(w[ItemHit], -1);
+  EXPECT_EQ(w[ItemHit + 2], -1);
+  EXPECT_EQ(w[ItemPrevHit], -1);
+  EXPECT_EQ(w[ItemPrevHit + 3], 0);
+  struct Case {
+    const char* what;
+    const char* write;  // to item 3 of menu 7 through MenuCtrl
+    int32_t word, written, afterOne, afterTwo;
+  } cases[] = {
+      {"a hit word", "MenuCtrl 60, 7, 0x1010, 3, 85, 12, 0\n", ItemPrevHit, -1, 12, -1},
+      {"a state bit the sweep clears", "MenuCtrl 60, 7, 0x1010, 3, 84, 1, 0\n", ItemState, 1, 0, 0},
+      {"a block over the hits", "MenuCtrl 60, 7, 0x1011, 3, 86, 1, 33\n", ItemPrevHit + 1, -1, 33, -1},
+      {"the decide action", "MenuCtrl 60, 7, 0x1100, 3, 1\n", ItemState, int32_t(ITM_S_DECIDED), 0, 0},
+  };
+  for (const Case& c : cases) {
+    run(c.write);
+    EXPECT_EQ(w[c.word], c.written) << c.what;
+    MNUtickMenus();
+    EXPECT_EQ(w[c.word], c.afterOne) << c.what;
+    EXPECT_EQ(w[ItemHit], -1) << c.what;
+    MNUtickMenus();
+    EXPECT_EQ(w[c.word], c.afterTwo) << c.what;
+    for (int k = 0; k < 2; ++k) MNUtickMenus();
+  }
+  // Clearing every menu wakes them all: the zeros are swept again.
+  run("MenuCtrl 60, 0, 0xFFFF\n");
+  EXPECT_EQ(w[ItemHit], 0);
+  MNUtickMenus();
+  EXPECT_EQ(w[ItemHit], -1);
+  EXPECT_EQ(w[ItemPrevHit], 0);
+}
+
 // ---- a whole game
 
 // The script builds a menu whose item decides when the decide button is pressed over it, and ORs the

@@ -75,7 +75,8 @@ void* Open(const char* title) {
   if (!g_sdl.renderer) g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (g_sdl.renderer) {
     SDL_RenderSetLogicalSize(g_sdl.renderer, PLT_FRAME_W, PLT_FRAME_H);
-    g_sdl.texture = SDL_CreateTexture(g_sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    // The frame's own format (B, G, R, X bytes): uploads copy it as it is, and nothing blends it.
+    g_sdl.texture = SDL_CreateTexture(g_sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       PLT_FRAME_W, PLT_FRAME_H);
   }
   if (!g_sdl.texture) {
@@ -165,8 +166,19 @@ int SetFullScreen(int on) {
   return 1;
 }
 
+// Shown 1:1 the frame is sampled nearest, which costs least and shows the same pixels; scaled (full
+// screen) it stays smooth.
+void ChooseSampling() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(g_sdl.renderer, &w, &h);
+  const SDL_ScaleMode mode = w == PLT_FRAME_W && h == PLT_FRAME_H ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  SDL_ScaleMode now = SDL_ScaleModeLinear;
+  if (SDL_GetTextureScaleMode(g_sdl.texture, &now) != 0 || now != mode) SDL_SetTextureScaleMode(g_sdl.texture, mode);
+}
+
 int Present(const uint8_t* pixels, int32_t pitch) {
   if (!g_sdl.texture) return 0;
+  ChooseSampling();
   if (pixels) {
     SDL_UpdateTexture(g_sdl.texture, nullptr, pixels, pitch);
     g_sdl.haveFrame = true;
