@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "files/fileio.h"
+#include "files/scramble.h"
+#include "save/save.h"
 #include "support/fpk_writer.h"
 
 extern char** environ;
@@ -183,13 +186,33 @@ double CpuSeconds(pid_t pid) {
   return total;
 }
 
-// Arguments: 0 the waiting game, 1 the demo. The child runs 1.5 s to get past start-up, then its CPU time
-// is taken over 5 s of play (the counter cpu_pct, per cent of one core). The whole run's getrusage is
-// reported beside it (rusage_pct, start-up included).
+// The demo in a fresh folder; windowed, with global data that turns full screen off (the frame is then
+// shown 1:1; on the first start the engine takes the dummy driver's whole 1024x768 desktop).
+fs::path Demo(bool windowed) {
+  const fs::path game = TempDir("demo");
+  fs::copy(MIVO_SOURCE_DIR "/demo", game, fs::copy_options::recursive);
+  if (windowed) {
+    SAVreset();
+    FILsetProgramDir(game.c_str());
+    FILsetPackKeyMode(FIL_KEY_GIVEN);  // the keys the engine reads it with
+    FILmakePackKey(FILstartupKeyValue);
+    FILsetSaveKeyMode(FIL_KEY_CLOCK);
+    GblRewrite = 1;
+    SAVsetGblFlag(104);
+    SAVsetGblValue(8, 2);
+    SAVsetGblValue(9, 1);
+    if (!SAVwriteGlobal()) std::fprintf(stderr, "BM_GameCpu : the demo's global data was not written\n");
+    SAVreset();
+  }
+  return game;
+}
+
+// Arguments: 0 the waiting game, 1 the demo full screen, 2 the demo windowed. The child runs 1.5 s to get
+// past start-up, then its CPU time is taken over 5 s of play (the counter cpu_pct, per cent of one core).
+// The whole run's getrusage is reported beside it (rusage_pct, start-up included).
 void BM_GameCpu(benchmark::State& state) {
-  const bool demo = state.range(0) != 0;
-  const fs::path game = demo ? TempDir("demo") : WaitingGame(false);
-  if (demo) fs::copy(MIVO_SOURCE_DIR "/demo", game, fs::copy_options::recursive);
+  const int what = int(state.range(0));
+  const fs::path game = what ? Demo(what == 2) : WaitingGame(false);
   const fs::path run = TempDir("cpu-run");
   constexpr double kWarm = 1.5, kSpan = 5.0;
   double pct = 0, whole = 0;
@@ -221,6 +244,6 @@ void BM_GameCpu(benchmark::State& state) {
   fs::remove_all(game);
   fs::remove_all(run);
 }
-BENCHMARK(BM_GameCpu)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GameCpu)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The platform surface service: overlapping copies, fills and stretches clipped to the surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,59 @@ TEST(PlatformSurface, StretchStaysInsideBothSurfaces) {
     }
   EXPECT_EQ(PLTsurfFill(d, &clip, 7), 1);
   EXPECT_EQ(Grid(d)[63], 7u);
+  PLTsurfRelease(s);
+  PLTsurfRelease(d);
+}
+
+// The stretch as its contract states it, one pixel at a time: the oracle of the whole-zoom fast paths.
+void ReferenceStretch(std::vector<uint32_t>& out, int32_t dw, int32_t dh, const PLTRect& dr, const PLTRect& c,
+                      const std::vector<uint32_t>& in, int32_t sw, int32_t sh, const PLTRect& sr, uint32_t key) {
+  const auto axis = [](int32_t lo, int32_t hi, int32_t dlo, int32_t dhi, int64_t i) {
+    const int64_t step = (int64_t{hi} - lo) * 65536 / (int64_t{dhi} - dlo);
+    return lo + (step < 0 ? -1 : 1) * ((i * (step < 0 ? -step : step)) >> 16);
+  };
+  for (int32_t y = std::max({dr.top, c.top, 0}); y < std::min({dr.bottom, c.bottom, dh}); ++y)
+    for (int32_t x = std::max({dr.left, c.left, 0}); x < std::min({dr.right, c.right, dw}); ++x) {
+      const int64_t sx = axis(sr.left, sr.right, dr.left, dr.right, x - dr.left);
+      const int64_t sy = axis(sr.top, sr.bottom, dr.top, dr.bottom, y - dr.top);
+      if (sx < 0 || sx >= sw || sy < 0 || sy >= sh) continue;
+      const uint32_t v = in[size_t(sy) * sw + size_t(sx)];
+      if (key == PLT_NO_KEY || v != key) out[size_t(y) * dw + x] = v;
+    }
+}
+
+TEST(PlatformSurface, WholeZoomsDrawWhatThePixelByPixelStretchDraws) {
+  constexpr int32_t kSw = 37, kSh = 23, kDw = 101, kDh = 67;
+  constexpr uint32_t kKey = 0x00FF00FFu;  // every third column of Fill
+  struct Case {
+    const char* what;
+    PLTRect sr, dr, clip;
+  } cases[] = {
+      {"2x", {0, 0, 37, 23}, {0, 0, 74, 46}, {0, 0, kDw, kDh}},
+      {"2x from an odd column, clipped to odd edges", {3, 1, 33, 20}, {5, 3, 65, 41}, {7, 4, 60, 40}},
+      {"4x, partly off both surfaces", {-2, -1, 30, 20}, {-9, -5, 119, 75}, {0, 0, kDw, kDh}},
+      {"1x, narrower than a block", {4, 2, 7, 9}, {50, 10, 53, 17}, {0, 0, kDw, kDh}},
+      {"1x across the surface", {0, 0, 37, 23}, {61, 40, 98, 63}, {0, 0, kDw, kDh}},
+      {"2x across, 3x down", {1, 0, 36, 20}, {-3, 2, 67, 62}, {0, 0, kDw, kDh}},
+      {"3x, no whole step", {0, 0, 30, 20}, {0, 0, 90, 60}, {0, 0, kDw, kDh}},
+      {"2x mirrored", {36, 0, -1, 23}, {0, 0, 74, 46}, {0, 0, kDw, kDh}},
+      {"half size", {0, 0, 37, 23}, {10, 10, 28, 21}, {0, 0, kDw, kDh}},
+  };
+  PLTSurface* s = PLTsurfCreate(kSw, kSh, 4);
+  PLTSurface* d = PLTsurfCreate(kDw, kDh, 4);
+  Fill(s);
+  for (const Case& c : cases)
+    for (uint32_t key : {uint32_t{PLT_NO_KEY}, kKey}) {
+      for (int y = 0; y < kDh; ++y)
+        for (int x = 0; x < kDw; ++x) {
+          const uint32_t v = 0x11000000u + uint32_t(y * 1000 + x);
+          std::memcpy(d->pixels + y * d->pitch + x * 4, &v, 4);
+        }
+      std::vector<uint32_t> want = Grid(d);
+      ReferenceStretch(want, kDw, kDh, c.dr, c.clip, Grid(s), kSw, kSh, c.sr, key);
+      ASSERT_EQ(PLTsurfStretch(d, &c.dr, &c.clip, s, &c.sr, key), 1);
+      EXPECT_EQ(Grid(d), want) << c.what << (key == PLT_NO_KEY ? "" : ", keyed");
+    }
   PLTsurfRelease(s);
   PLTsurfRelease(d);
 }

@@ -34,6 +34,21 @@ uint32_t LoadPixel(const uint8_t* p, int bpp) {
 
 constexpr uint32_t PixelMask(int bpp) { return bpp >= 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1; }
 
+#if defined(__SSE2__)
+// Four 32-bit pixels to d, those equal to the key left out: a run of keyed pixels (a sprite's holes)
+// touches nothing, a run without one is stored whole.
+inline void PutKeyed4(uint8_t* d, __m128i v, __m128i key) {
+  const __m128i skip = _mm_cmpeq_epi32(v, key);
+  const int mask = _mm_movemask_epi8(skip);
+  if (mask == 0xFFFF) return;
+  if (mask) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    v = _mm_or_si128(_mm_and_si128(skip, old), _mm_andnot_si128(skip, v));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+}
+#endif
+
 // Keyed 32-bit pixels four at a time, for a row whose source and destination do not overlap (where they
 // do, the pixel order matters and the plain loop runs). Returns the pixels done.
 int64_t KeyRow4Wide(uint8_t* d, const uint8_t* s, int64_t n, uint32_t k) {
@@ -41,13 +56,8 @@ int64_t KeyRow4Wide(uint8_t* d, const uint8_t* s, int64_t n, uint32_t k) {
   if (!(d + n * 4 <= s || s + n * 4 <= d)) return 0;
   const __m128i key = _mm_set1_epi32(static_cast<int>(k));
   int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
-    const __m128i keep = _mm_cmpeq_epi32(v, key);
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
-                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
-  }
+  for (; i + 4 <= n; i += 4)
+    PutKeyed4(d + i * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4)), key);
   return i;
 #else
   (void)d, (void)s, (void)n, (void)k;
@@ -69,18 +79,83 @@ void KeyRows(uint8_t* d, int64_t dStep, const uint8_t* s, int64_t sStep, int32_t
   }
 }
 
+// The whole zooms of a forward 32-bit stretch: each source pixel fills exactly 1, 2 or 4 destination
+// pixels (a 16.16 step of 1, 1/2 or 1/4). The shift of that count, or -1 for any other step.
+int WholeZoomShift(const PLTStretchAxis& ax) {
+  if (ax.sign < 0) return -1;
+  for (int shift = 0; shift <= 2; ++shift)
+    if (ax.mag == 65536 >> shift) return shift;
+  return -1;
+}
+
+// blocks x 4 source pixels, each put 1 << shift times; keyed pixels leave the destination as it was.
+void ZoomRowWide(uint8_t* d, const uint8_t* s, int64_t blocks, int shift, uint32_t key) {
+#if defined(__SSE2__)
+  const bool keyed = key != PLT_NO_KEY;
+  const __m128i k = _mm_set1_epi32(static_cast<int>(key));
+  const auto put = [&](uint8_t* at, __m128i v) {
+    if (keyed)
+      PutKeyed4(at, v, k);
+    else
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+  };
+  for (int64_t b = 0; b < blocks; ++b, s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (shift == 0) {
+      put(d, v);
+      d += 16;
+    } else if (shift == 1) {
+      put(d, _mm_unpacklo_epi32(v, v));
+      put(d + 16, _mm_unpackhi_epi32(v, v));
+      d += 32;
+    } else {
+      put(d, _mm_shuffle_epi32(v, 0x00));
+      put(d + 16, _mm_shuffle_epi32(v, 0x55));
+      put(d + 32, _mm_shuffle_epi32(v, 0xAA));
+      put(d + 48, _mm_shuffle_epi32(v, 0xFF));
+      d += 64;
+    }
+  }
+#else
+  (void)d, (void)s, (void)blocks, (void)shift, (void)key;
+#endif
+}
+
 template <int Bpp>
 void StretchRows(PLTSurface* dst, const PLTRect& dr, const PLTSurface* src, const PLTRect& sr, const PLTStretchAxis& ax,
                  const PLTStretchAxis& ay, uint32_t key) {
   const uint32_t k = key & PixelMask(Bpp);
+  const bool apart = src != dst;  // on one surface the rows read may be rows already written
+#if defined(__SSE2__)
+  const int shift = Bpp == 4 && apart ? WholeZoomShift(ax) : -1;
+#else
+  const int shift = -1;
+#endif
+  const size_t rowBytes = static_cast<size_t>(ax.end - ax.first) * Bpp;
   for (int64_t j = ay.first; j < ay.end; ++j) {
-    const uint8_t* srow = src->pixels + (sr.top + ay.At(j)) * src->pitch + int64_t{sr.left} * Bpp;
-    uint8_t* d = dst->pixels + (dr.top + j) * dst->pitch + (dr.left + ax.first) * Bpp;
-    int64_t acc = ax.first * ax.mag;
-    for (int64_t i = ax.first; i < ax.end; ++i, d += Bpp, acc += ax.mag) {
-      const uint32_t v = LoadPixel(srow + ax.sign * (acc >> 16) * Bpp, Bpp);
-      if (key == PLT_NO_KEY || v != k) std::memcpy(d, &v, Bpp);
+    const int64_t sy = ay.At(j);
+    const uint8_t* srow = src->pixels + (sr.top + sy) * src->pitch + int64_t{sr.left} * Bpp;
+    uint8_t* row = dst->pixels + (dr.top + j) * dst->pitch + (dr.left + ax.first) * Bpp;
+    // A row that samples the source row of the row above, unkeyed, is that row again.
+    if (key == PLT_NO_KEY && apart && j > ay.first && ay.At(j - 1) == sy) {
+      std::memcpy(row, row - dst->pitch, rowBytes);
+      continue;
     }
+    int64_t i = ax.first;
+    const auto plain = [&](int64_t upto) {
+      for (; i < upto; ++i) {
+        const uint32_t v = LoadPixel(srow + ax.sign * ((i * ax.mag) >> 16) * Bpp, Bpp);
+        if (key == PLT_NO_KEY || v != k) std::memcpy(row + (i - ax.first) * Bpp, &v, Bpp);
+      }
+    };
+    if (shift >= 0) {
+      const int64_t per = int64_t{1} << shift;
+      plain(std::min(ax.end, (i + per - 1) / per * per));  // to a whole source pixel
+      const int64_t blocks = (ax.end - i) / (4 * per);
+      ZoomRowWide(row + (i - ax.first) * Bpp, srow + (i >> shift) * Bpp, blocks, shift, key);
+      i += blocks * 4 * per;
+    }
+    plain(ax.end);
   }
 }
 
