@@ -283,5 +283,21 @@ void PLTallowScreenSaver(int allow) {
 
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 
-const PLTWindowOps PLTsdlWindowOps = {Open,     Close,         SetTitle, Show,      GetPos, SetPos,   Borders,
-                                      WorkArea, SetFullScreen, Present,  Pump,   TextInput};
+const PLTWindowOps PLTsdlWindowOps = {Open,
+                                      Close,
+                                      SetTitle,
+                                      Show,
+                                      GetPos,
+                                      SetPos,
+                                      Borders,
+                                      WorkArea,
+                                      SetFullScreen,
+                                      Present,
+                                      Pump,
+                                      TextInput,
+                                      PLTsdlMessageBox,
+                                      PLTsdlDesktopSize,
+                                      PLTsdlDesktopIcons,
+                                      PLTsdlDesktopMoveIcon,
+                                      PLTsdlDesktopWindows,
+                                      PLTsdlDesktopPlace};
