@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "files/appinfo.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "platform/lock.h"
 #include "platform/window.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
 #include "support/runner.h"
