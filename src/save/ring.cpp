@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "compose/compose.h"
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "platform/localtime.h"
@@ -14,7 +15,6 @@
 #include "scene/thumbnail.h"
 #include "script/clear.h"
 #include "script/regs.h"
-#include "shell/compose.h"
 
 MemoryRingRec MemoryRing;
 void (*SavComposeFrame)();

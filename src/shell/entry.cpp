@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/appinfo.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
@@ -11,7 +12,6 @@
 #include "platform/window.h"
 #include "script/clear.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
@@ -148,12 +148,11 @@ void APPreset() {
   EngineUp = 0;
   WheelRollMsg = 0;
   MainWindow = nullptr;
-  FullScreen = ModeSwitching = 0;
+  FullScreen = ModeSwitching = SwitchFocusPending = 0;
   SavedCursorPath[0] = 0;
   WheelDelta = 0;
   WindowClosing = AppActive = 0;
   AppWasActive = ModeResetReq = 1;
-  ExitVoiceGroup = 0;
   APPexitVoicePlaying = SNDsysVoiceIsPlaying;
   APPappInfoReset();
   APPfreeDesktopAccess();
