@@ -33,10 +33,14 @@ const char* charString(int32_t c, int32_t s) {
 
 }  // namespace
 
-// The fonts are built once, outside the per-input leak checks (fontconfig keeps its configuration).
+// The fonts and the command table are built once, outside the per-input leak checks (fontconfig keeps its
+// configuration).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   DXGLreset();
   FNTstartup();
+  SCRunbindAll();  // the commands once: no run changes the table
+  SCRbindCommands();
+  MSGbindCommands();
   return 0;
 }
 
@@ -46,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SCRreset();
   MSGreset();
   MsgHook = MsgHooks{};
-  SCRunbindAll();
-  SCRbindCommands();
-  MSGbindCommands();
   MsgHook.charString = charString;
   MsgHook.charPlateWord = [](int32_t c) { return c * 37; };
   MsgHook.loadSurf = [](uint32_t, const char*) { return 1; };

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   static const int names = (SAVreset(), 1);  // the default names and magics; nothing here changes them
   (void)names;
-  std::vector<uint8_t> image(data, data + size);
+  static std::vector<uint8_t> image;  // kept from run to run: a ring image is megabytes to map afresh
+  image.assign(data, data + size);
   if (SAVcheckSlotImage(image.data(), uint32_t(size))) {
     SaveSlotFile f;
     std::memcpy(&f, image.data(), sizeof f);

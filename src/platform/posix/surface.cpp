@@ -2,6 +2,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -159,6 +160,18 @@ void StretchRows(PLTSurface* dst, const PLTRect& dr, const PLTSurface* src, cons
   }
 }
 
+// Zero-filled, 16-byte aligned pixels. calloc hands big buffers over as fresh pages that are zero
+// already, so they are not written (and faulted in) before their first use; a block calloc happens to
+// align otherwise is replaced.
+uint8_t* ZeroedPixels(size_t bytes) {
+  void* p = std::calloc(bytes, 1);
+  if (p && reinterpret_cast<uintptr_t>(p) % 16 == 0) return static_cast<uint8_t*>(p);
+  std::free(p);
+  p = std::aligned_alloc(16, bytes);
+  if (p) std::memset(p, 0, bytes);
+  return static_cast<uint8_t*>(p);
+}
+
 }  // namespace
 
 PLTSurface* PLTsurfCreate(int32_t width, int32_t height, int32_t bytesPerPixel) {
@@ -168,12 +181,11 @@ PLTSurface* PLTsurfCreate(int32_t width, int32_t height, int32_t bytesPerPixel) 
   if (bytes > kMaxBytes) return nullptr;
   auto* s = new (std::nothrow) PLTSurface{};
   if (!s) return nullptr;
-  s->pixels = static_cast<uint8_t*>(std::aligned_alloc(16, static_cast<size_t>(bytes)));
+  s->pixels = ZeroedPixels(static_cast<size_t>(bytes));
   if (!s->pixels) {
     delete s;
     return nullptr;
   }
-  std::memset(s->pixels, 0, static_cast<size_t>(bytes));
   s->width = width;
   s->height = height;
   s->bytesPerPixel = bytesPerPixel;
