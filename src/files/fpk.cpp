@@ -24,14 +24,30 @@ bool fail(uint32_t error) {
   return false;
 }
 
-// Entries whose extension is FPK are nested packs.
+// Entries whose extension is FPK are nested packs. Only a name ending in ".FPK" (any case) can be one, which
+// leaves the full test to the few that do.
 bool isNestedPack(const PackEntry& e) {
+  const size_t len = strnlen(e.name, sizeof e.name);
+  const auto is = [](char c, char upper) { return c == upper || c == upper + ('a' - 'A'); };
+  if (len < 4 || e.name[len - 4] != '.' || !is(e.name[len - 3], 'F') || !is(e.name[len - 2], 'P') ||
+      !is(e.name[len - 1], 'K'))
+    return false;
   char name[sizeof e.name + 1] = {};
   std::memcpy(name, e.name, sizeof e.name);
   return FILequalNoCase(FILfindExtension(name), "FPK");
 }
 
-bool keyBefore(const PackKey& a, const PackKey& b) { return std::memcmp(a.key, b.key, 12) < 0; }
+// The order of memcmp over the 12 key bytes, as two big-endian words.
+bool keyBefore(const PackKey& a, const PackKey& b) {
+  uint64_t ha, hb;
+  uint32_t la, lb;
+  std::memcpy(&ha, a.key, 8);
+  std::memcpy(&hb, b.key, 8);
+  if (ha != hb) return __builtin_bswap64(ha) < __builtin_bswap64(hb);
+  std::memcpy(&la, a.key + 8, 4);
+  std::memcpy(&lb, b.key + 8, 4);
+  return __builtin_bswap32(la) < __builtin_bswap32(lb);
+}
 
 void clearSlots(int first, int count) {
   for (int s = first; s < first + count; ++s) FPKclearSlot(s);
