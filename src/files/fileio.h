@@ -38,6 +38,10 @@ const char* FILprogramDir();
 void FILsetSecondaryRoot(const char* dir);
 const char* FILsecondaryRoot();
 
+// 1 while the game folder takes writes: the outcome of the last write attempt there (made or refused),
+// before any a probe of the folder. Writes and the reads of written files go where this says.
+int FILgameTakesWrites();
+
 // While set, the error report shows nothing (start-up sets it around the cursor sheet).
 int FILquietErrors();
 void FILsetQuietErrors(int quiet);
@@ -63,7 +67,8 @@ uint8_t* FILreadResource(const char* name, uint8_t* into, uint32_t capacity, uin
                          uint32_t length);
 
 // Replaces the file whole, crash-safe: the old file stays as it was unless the new one is complete. With
-// makeFolders the folders of the name are created when missing.
+// makeFolders the folders of the name are created when missing. When the game folder refuses the file it
+// goes to the secondary root; when the game folder takes it, the secondary root's copy is removed.
 void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolders = 0);
 // Deletes a written file under the game folder and under the secondary root; 1 when one was deleted.
 int FILremove(const char* name);

@@ -76,6 +76,7 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t kind) {
 }
 
 int SAVloadFile(const char* path, std::vector<uint8_t>& out) {
+  if (FILgameTakesWrites()) return FILloadWhole(path, out);
   const char* root = FILsecondaryRoot();
   char disk[FIL_DISK_PATH_MAX];
   if (*root && std::snprintf(disk, sizeof disk, "%s/%s", root, path) < int(sizeof disk) && FILexists(disk)) {

@@ -296,13 +296,13 @@ int PLTmapName(const char* root, const char* name, char* out, size_t cap) {
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs) {
   std::vector<std::string> parts;
   if (writeFault == PLT_FAULT_CREATE || !root || !*root || !splitName(name, parts)) return PLT_WRITE_CREATE;
-  if (writeFault == PLT_FAULT_DENIED && !makeDirs) return PLT_WRITE_DENIED;
+  if (writeFault == PLT_FAULT_DENIED && !(makeDirs & PLT_MAKE_ROOT)) return PLT_WRITE_DENIED;
   std::string dir = root;
-  if (makeDirs && !makeRoot(dir)) return PLT_WRITE_DENIED;
+  if ((makeDirs & PLT_MAKE_ROOT) && !makeRoot(dir)) return PLT_WRITE_DENIED;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string native;
     if (!lookup(dir, parts[i], native)) {
-      if (!makeDirs) return PLT_WRITE_CREATE;
+      if (!(makeDirs & PLT_MAKE_FOLDERS)) return PLT_WRITE_CREATE;
       native = diskName(parts[i]);
       if (!makeFolder(dir + '/' + native)) return PLT_WRITE_DENIED;
       forget(dir);
@@ -334,6 +334,11 @@ int PLTwriteFile(const char* root, const char* name, const void* data, size_t si
     close(dfd);
   }
   return PLT_WRITE_OK;
+}
+
+int PLTfolderTakesWrites(const char* root) {
+  if (writeFault == PLT_FAULT_DENIED || !root || !*root) return 0;
+  return faccessat(AT_FDCWD, root, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 void PLTforgetListings() { listings.clear(); }
