@@ -10,6 +10,7 @@
 #include "files/fpk.h"
 #include "files/resolve.h"
 #include "files/scramble.h"
+#include "platform/lock.h"
 
 uint32_t FileError = 0;
 int LastOpenInPack = 0;
@@ -239,6 +240,12 @@ void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolde
     r = PLTwriteFile(SecondaryRoot, name, buffer, size, PLT_MAKE_FOLDERS | PLT_MAKE_ROOT);
   if (r == PLT_WRITE_CREATE || r == PLT_WRITE_DENIED) FileError = FIL_ERR_CREATE;
   if (r == PLT_WRITE_IO) FileError = FIL_ERR_WRITE;
+}
+
+int FILremoveTemporaries(const char* folder) {
+  if (!PLTholdsInstanceLock()) return 0;
+  const int game = PLTremoveTemporaries(ProgramDir, folder);
+  return game + (SecondaryRoot[0] ? PLTremoveTemporaries(SecondaryRoot, folder) : 0);
 }
 
 int FILremove(const char* name) {

@@ -70,6 +70,10 @@ uint8_t* FILreadResource(const char* name, uint8_t* into, uint32_t capacity, uin
 // makeFolders the folders of the name are created when missing. When the game folder refuses the file it
 // goes to the secondary root; when the game folder takes it, the secondary root's copy is removed.
 void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolders = 0);
+// Removes the temporary files of interrupted writes in folder ("" the game folder itself) under the game
+// folder and under the secondary root; only while this process holds the single-instance lock, when no
+// other copy can be writing. Returns how many went.
+int FILremoveTemporaries(const char* folder);
 // Deletes a written file under the game folder and under the secondary root; 1 when one was deleted.
 int FILremove(const char* name);
 

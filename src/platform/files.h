@@ -38,6 +38,9 @@ enum : int { PLT_MAKE_FOLDERS = 1, PLT_MAKE_ROOT = 2 };
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs);
 // 1 when new files can be made in the folder root; a read-only mount or a missing permission says 0.
 int PLTfolderTakesWrites(const char* root);
+// Removes the temporary files that interrupted writes left in folder (a name under root; "" is root
+// itself): PLTwriteFile's own names only, regular files only. Returns how many went.
+int PLTremoveTemporaries(const char* root, const char* folder);
 // Deletes the file under root; 1 when it existed and is gone.
 int PLTremoveFile(const char* root, const char* name);
 

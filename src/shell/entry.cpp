@@ -72,6 +72,7 @@ int APPinitSysInfo(const char* gameDir) {
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
+  SAVremoveTemporaries();  // the lock is held: what is left there is from an interrupted write
   FILsetPackKeyMode(FIL_KEY_GIVEN);
   FILmakePackKey(FILstartupKeyValue);
   FILsetSaveKeyMode(FIL_KEY_CLOCK);
