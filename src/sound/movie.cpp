@@ -14,11 +14,11 @@
 #include "display/display.h"
 #include "display/surface.h"
 #include "files/fileio.h"
+#include "files/report.h"
 #include "files/resolve.h"
 #include "platform/movie.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "shell/report.h"
 #include "sound/snd.h"
 
 MovHooks MovHook;

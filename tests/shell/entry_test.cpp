@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "files/appinfo.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
@@ -11,7 +12,6 @@
 #include "platform/signals.h"
 #include "platform/window.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
 #include "support/runner.h"

@@ -1,7 +1,7 @@
 // The draw list: which cells are drawn this frame, in what order, and the layered composition.
+#include "compose/compose.h"
 #include "display/display.h"
 #include "script/cell.h"
-#include "shell/compose.h"
 
 DrawListRec DrawList;
 uint32_t FullRedrawReq, OvlMerge, CellRedrawReq, FrameOutIndex, CursorDrawn;
