@@ -29,7 +29,6 @@ constexpr uint32_t kWindowKey = 0x00FF00;
 constexpr uint32_t kHoldPageWaits = 0x8000;  // the cursor-hide word's page-wait byte
 constexpr uint32_t kDecide = 0x10, kCancel = 0x20;
 constexpr uint32_t kPrevious = 0x1 | 0x4 | 0x40000000u, kNext = 0x2 | 0x8 | 0x80000000u;
-constexpr uint32_t kForcedJump = 0x2000000;
 constexpr int32_t kSetOp = 0;  // the effect parameter modification that stores the value
 
 uint32_t* Layer(int32_t n) { return ExCmdLayerRec[n].w; }
@@ -213,7 +212,7 @@ void RunCode(uint32_t code, int32_t n) {
       break;
     case ExcThumbnail:
       if (ExcHook.makeThumbnail) ExcHook.makeThumbnail();
-      ScrInterrupt |= kForcedJump;
+      ScrInterrupt |= SAV_FORCED_JUMP;
       CloseFrom(n);
       break;
     case ExcQuit:

@@ -138,21 +138,21 @@ uint32_t runTurn() {
 }
 
 void clearJumpValues() {
-  RegArea[198] = 0;
-  for (int r = 180; r <= 187; ++r) RegArea[r] = 0;
-  RegArea[196] = 1;
+  RegArea[SCR_REG_JUMP_VALUE] = 0;
+  for (int i = 0; i < SCR_REG_JUMP_ARG_COUNT; ++i) RegArea[SCR_REG_JUMP_ARGS + i] = 0;
+  RegArea[SCR_REG_JUMPED] = 1;
 }
 
 void serveForcedJumps() {
   for (ForceJumpEntry& e : ForceJumpTable) {
-    if (!(e.mask & ScrInterrupt) || (ScrInterrupt & 0x1000000u)) continue;
+    if (!(e.mask & ScrInterrupt) || (ScrInterrupt & SAV_LOAD_POSTED)) continue;
     clearJumpValues();
     Cell* main = CellTable[SCR_MAIN_TASK];
     uint32_t pc = SCRrestartTask(SCR_MAIN_TASK, e.script, e.label);
     if (main) main->pc = pc;
-    RegArea[198] = e.value[0];
-    for (int i = 0; i < 8; ++i) RegArea[180 + i] = e.value[1 + i];
-    RegArea[196] = 1;
+    RegArea[SCR_REG_JUMP_VALUE] = e.value[0];
+    for (int i = 0; i < SCR_REG_JUMP_ARG_COUNT; ++i) RegArea[SCR_REG_JUMP_ARGS + i] = e.value[1 + i];
+    RegArea[SCR_REG_JUMPED] = 1;
     ScrInterrupt &= ~e.mask;
   }
 }
@@ -162,13 +162,13 @@ void serveForcedJumps() {
 int SCRstep() {
   setRunning(SCR_MAIN_TASK);
   if (!ScrCurTask) return 1;
-  if (ScrInterrupt & 0x1000000u) {
+  if (ScrInterrupt & SAV_LOAD_POSTED) {
     clearJumpValues();
     if (ScrHook.pendingLoad)
       ScrHook.pendingLoad();
     else
-      ScrInterrupt &= ~0x1000000u;
-    RegArea[196] = 1;
+      ScrInterrupt &= ~SAV_LOAD_POSTED;
+    RegArea[SCR_REG_JUMPED] = 1;
     setRunning(SCR_MAIN_TASK);
   }
   serveForcedJumps();

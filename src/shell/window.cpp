@@ -89,7 +89,7 @@ void ModeSwitched(int32_t full) {
     paint.type = PLT_EV_PAINT;
     PLTpushEvent(paint);
   }
-  RegArea[197] = 1;
+  RegArea[SCR_REG_MODE_SWITCHED] = 1;
   if (!WindowClosing) full == 1 ? SAVsetGblFlag(1000) : SAVclearGblFlag(1000);
   SurfReloadFlag = 0;
   if (EngineUp) APPrepaint();

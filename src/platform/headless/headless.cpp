@@ -81,8 +81,24 @@ void TextInput(int) {}
 
 }  // namespace
 
-const PLTWindowOps PLTheadlessWindowOps = {Open,          Close,   SetTitle,  Show, GetPos,   SetPos,   Borders,
-                                           WorkArea,      SetFullScreen, Present, Pump, TextInput};
+const PLTWindowOps PLTheadlessWindowOps = {Open,
+                                           Close,
+                                           SetTitle,
+                                           Show,
+                                           GetPos,
+                                           SetPos,
+                                           Borders,
+                                           WorkArea,
+                                           SetFullScreen,
+                                           Present,
+                                           Pump,
+                                           TextInput,
+                                           PLTheadlessMessageBox,
+                                           PLTheadlessDesktopSize,
+                                           PLTheadlessDesktopIcons,
+                                           PLTheadlessDesktopMoveIcon,
+                                           PLTheadlessDesktopWindows,
+                                           PLTheadlessDesktopPlace};
 
 void PLTheadlessReset() {
   g_hl = Headless{};

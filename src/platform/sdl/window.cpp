@@ -285,5 +285,21 @@ void PLTsdlLeaveSignals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 
-const PLTWindowOps PLTsdlWindowOps = {Open,     Close,         SetTitle, Show,      GetPos, SetPos,   Borders,
-                                      WorkArea, SetFullScreen, Present,  Pump,   TextInput};
+const PLTWindowOps PLTsdlWindowOps = {Open,
+                                      Close,
+                                      SetTitle,
+                                      Show,
+                                      GetPos,
+                                      SetPos,
+                                      Borders,
+                                      WorkArea,
+                                      SetFullScreen,
+                                      Present,
+                                      Pump,
+                                      TextInput,
+                                      PLTsdlMessageBox,
+                                      PLTsdlDesktopSize,
+                                      PLTsdlDesktopIcons,
+                                      PLTsdlDesktopMoveIcon,
+                                      PLTsdlDesktopWindows,
+                                      PLTsdlDesktopPlace};
