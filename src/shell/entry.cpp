@@ -143,7 +143,7 @@ void APPreset() {
   EngineUp = 0;
   WheelRollMsg = 0;
   MainWindow = nullptr;
-  FullScreen = ModeSwitching = 0;
+  FullScreen = ModeSwitching = SwitchFocusPending = 0;
   SavedCursorPath[0] = 0;
   WheelDelta = 0;
   WindowClosing = AppActive = 0;

@@ -218,6 +218,49 @@ TEST(Entry, AltEnterTwiceReturnsToTheStoredWindowPosition) {
   EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
 }
 
+// Each switch hides the window, and the desktop moves the focus away and back after the switch is done
+// (the headless window sends what SDL reports under X). That focus loss is the switch's own: full screen
+// stays, whichever way and however often the player switches, by Alt+Enter or by the configuration command.
+TEST(Entry, SwitchingBothWaysSurvivesTheDesktopsFocusEvents) {
+  const std::string game = MivoTempGame(
+      ":start\n"
+      "\tIf @[300] == 0, \"idle\"\n"
+      "\t@[300] = 0;\n"
+      "\tCfgCtrl 0xFF00, 0, @[301]\n"
+      ":idle\n"
+      "\tWait 1\n"
+      "\tJump \"start\"\n");
+  struct Step {
+    int tick;
+    const char* how;  // "key": Alt+Enter; "cfg": the script's configuration command
+    int32_t to;       // the mode asked for by the configuration command
+  } steps[] = {{2, "key", 0}, {6, "key", 1}, {10, "cfg", 0}, {14, "cfg", 1}, {18, "key", 0}, {22, "key", 1}};
+  std::vector<uint32_t> modes, active;
+  MivoRunOptions o;
+  o.ticks = 26;
+  o.beforeTick = [&](int tick) {
+    for (const Step& s : steps) {
+      if (tick == s.tick + 3) {
+        modes.push_back(FullScreen);
+        active.push_back(AppActive);
+      }
+      if (tick != s.tick) continue;
+      if (std::strcmp(s.how, "key") == 0) {
+        PLTpushEvent(AltKey(kVkReturn));
+      } else {
+        RegArea[301] = s.to;
+        RegArea[300] = 1;
+      }
+    }
+  };
+  const MivoRun run = MivoRunHeadless(game, o);
+  EXPECT_EQ(modes, (std::vector<uint32_t>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(active, (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(SAVtestGblFlag(1000), 1);  // closed in full screen: the next start is full screen
+  EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
+  for (const PLTHeadlessBox& b : run.boxes) ADD_FAILURE() << "message box: " << b.text;
+}
+
 TEST(Entry, LosingTheFocusLeavesFullScreenOnly) {
   uint32_t after = 1;
   MivoRunOptions o;
