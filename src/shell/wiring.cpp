@@ -78,6 +78,7 @@ void APPresetModules() {
   IMEreset();
   TIBreset();
   DSLreset();
+  SNDreset();
   MOVreset();
   PLANreset();
   EVTreset();

@@ -17,7 +17,6 @@ class MenuTest : public ::testing::Test {
     PLTuseHeadless(1);
     PLTheadlessReset();
     APPresetModules();
-    SNDreset();  // not among the shell's resets
     EXCbindCommands();
   }
   void TearDown() override {
