@@ -318,6 +318,8 @@ void Clear() {
   ExCmdQueue = ExCmdQueueRec{};
 }
 
+}  // namespace
+
 void SCRcomExCmdCtrl(ScrArgs& a) {
   const int32_t var = a.calc(-1), op = a.calc(0);
   int32_t layer = 0, index = 0, values[16] = {};
@@ -340,8 +342,6 @@ void SCRcomExCmdCtrl(ScrArgs& a) {
   if (SCRinReplay()) return;
   SCRsetReg(var, ExCmdManager(op, layer, index, values));
 }
-
-}  // namespace
 
 uint32_t ExCmdLayerTick() {
   Drain();
@@ -392,8 +392,6 @@ void EXCplaySysVoice(int32_t group) {
   else
     SNDsysVoicePlay(7, -group, -3);  // the entry of the group played last
 }
-
-void EXCbindCommands() { SCRbind("ExCmdCtrl", SCRcomExCmdCtrl); }
 
 void EXCreset() {
   Clear();

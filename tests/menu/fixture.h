@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/excmd.h"
+#include "menu/menu_system.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "script/cell.h"
@@ -17,7 +18,7 @@ class MenuTest : public ::testing::Test {
     PLTuseHeadless(1);
     PLTheadlessReset();
     APPresetModules();
-    EXCbindCommands();
+    MNUbindCommands();
   }
   void TearDown() override {
     leaveReplay();
