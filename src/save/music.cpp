@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "save/history.h"
 #include "save/handlers.h"
+#include "save/history.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "sound/snd.h"
