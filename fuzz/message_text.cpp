@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SCRreset();
   MSGreset();
   MsgHook = MsgHooks{};
+  MSGinit();
   MsgHook.charString = charString;
   MsgHook.charPlateWord = [](int32_t c) { return c * 37; };
   MsgHook.loadSurf = [](uint32_t, const char*) { return 1; };

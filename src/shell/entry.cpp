@@ -9,6 +9,7 @@
 #include "platform/events.h"
 #include "platform/gamedir.h"
 #include "platform/lock.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 #include "script/clear.h"
 #include "shell/app.h"
@@ -72,7 +73,9 @@ int APPinitSysInfo(const char* gameDir) {
 
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
+  PLTcatchQuitSignals();  // before anything starts SDL, which would take them for its event queue
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
+  SAVremoveTemporaries();  // the lock is held: what is left there is from an interrupted write
   FILsetPackKeyMode(FIL_KEY_GIVEN);
   FILmakePackKey(FILstartupKeyValue);
   FILsetSaveKeyMode(FIL_KEY_CLOCK);

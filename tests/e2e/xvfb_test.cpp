@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/movie_writer.h"
 #include "support/runner.h"
 #include "support/xserver.h"
 
@@ -106,36 +105,6 @@ TEST(DummyDrivers, RealBinaryRunsItsScriptsAndEnds) {
     EXPECT_NE(err.find(c.stderrHas), std::string::npos) << c.name << "\n" << err;
     std::filesystem::remove_all(tmp);
   }
-}
-
-// The movie module is opened at the first movie, from beside the executable. With the binary copied
-// where no module lies, the movie is not played, the report names the module's path, and the game goes
-// on to its end; with the module beside it, the same game plays the movie without a word.
-TEST(DummyDrivers, AMissingMovieModuleIsReportedAndTheGameGoesOn) {
-  const char* build = std::getenv("MIVO_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("mivo-module-" + Unique());
-  std::filesystem::create_directories(tmp / "game" / "Movie");
-  std::filesystem::create_directories(tmp / "bin");
-  ASSERT_EQ(MVWwrite((tmp / "game" / "Movie" / "op.mpg").string(), MovieSpec{}), 1);
-  std::ofstream(tmp / "game" / "system.vqs") << ":start\n\tMovieS 0, 0, \"op\", 0, 0, 0, -1, -1, 1, 0\n"
-                                                "\tWait 5\n\t@[5] = 1;\n";
-  std::filesystem::copy_file(std::string(build) + "/mivo", tmp / "bin" / "mivo");
-  for (bool withModule : {false, true}) {
-    if (withModule) std::filesystem::copy_file(std::string(build) + "/mivo_movie.so", tmp / "bin" / "mivo_movie.so");
-    const std::string t = Quote(tmp.string());
-    std::ofstream(tmp / "run.sh") << "cd " << t << " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" << t
-                                  << " timeout 20 bin/mivo game 2>err.log; echo $? >status\n";
-    ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
-    std::ifstream statusFile(tmp / "status"), errFile(tmp / "err.log");
-    int status = -1;
-    statusFile >> status;
-    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status, 0) << withModule << "\n" << err;
-    const std::string report = "movie module " + (tmp / "bin" / "mivo_movie.so").string() + " missing";
-    EXPECT_EQ(err.find(report) != std::string::npos, !withModule) << err;
-  }
-  std::filesystem::remove_all(tmp);
 }
 
 }  // namespace

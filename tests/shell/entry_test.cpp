@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "files/appinfo.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "platform/lock.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/frame.h"
@@ -124,6 +127,43 @@ TEST(Entry, AltF4AndRegisterTenEndAtTheNextLogicFrame) {
   EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
   EXPECT_EQ(run.ticks, 4);  // the fourth tick saw register 10 and destroyed the window
   EXPECT_EQ(WindowClosing, 1u);
+}
+
+// SIGTERM and SIGINT (raised here as their handlers do) are a confirmed quit: register 10, no quit
+// dialog, and the game ends through its own close path at the next logic frame. A script that holds the
+// frame in a loop that never yields gets it from another thread while it loops, as from a signal.
+TEST(Entry, AQuitSignalEndsTheGameAtTheNextLogicFrame) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool whileLooping;
+    int ticks;
+  } cases[] = {
+      {"waiting script", ":start\n\tWait 60\n\tJump \"start\"\n", false, 4},
+      {"script that never yields", ":start\n\tJump \"start\"\n", true, 1},
+  };
+  for (const Case& c : cases) {
+    std::thread signal;
+    MivoRunOptions o;
+    o.ticks = 50;
+    o.beforeTick = [&](int tick) {
+      if (c.whileLooping && tick == 0) {
+        signal = std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          PLTraiseQuitSignal(1);
+        });
+      } else if (!c.whileLooping && tick == 3) {
+        PLTraiseQuitSignal(1);
+      }
+    };
+    const MivoRun run = MivoRunHeadless(MivoTempGame(c.script), o);
+    if (signal.joinable()) signal.join();
+    EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL) << c.name;
+    EXPECT_EQ(run.ticks, c.ticks) << c.name;
+    EXPECT_TRUE(run.boxes.empty()) << c.name;
+    EXPECT_EQ(EngineUp, 0u) << c.name;  // shut down by the window's close, not left running
+    PLTraiseQuitSignal(0);
+  }
 }
 
 TEST(Entry, CloseBoxAsksThePopupLayerInsteadOfClosing) {

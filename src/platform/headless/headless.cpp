@@ -7,6 +7,7 @@
 #include "platform/internal.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 
 namespace {
@@ -121,6 +122,7 @@ void PLTheadlessReset() {
   g_hl = Headless{};
   PLTeventsReset();
   PLTheadlessProcessReset();
+  PLTraiseQuitSignal(0);
 }
 
 void PLTheadlessSetTime(uint32_t ms) { g_hl.now = ms; }

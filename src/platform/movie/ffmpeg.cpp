@@ -1,4 +1,4 @@
-// The movie module: movies through FFmpeg. Each stream gets a demuxer of its own over the same file, so the picture and the
+// Movies through FFmpeg. Each stream gets a demuxer of its own over the same file, so the picture and the
 // sound read ahead independently without queueing each other's packets. The position follows the
 // platform clock while running; the sound goes to a looping mixer buffer kept a little ahead of its play
 // cursor.
@@ -15,9 +15,10 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+
 namespace {
 
-const PLTMovieHost* Host;  // the engine's clock and sound buffers
+const PLTMovieHost* Host = nullptr;  // the engine's services, set by the entry point
 
 constexpr uint32_t kAudioBufferMs = 1000;  // the looping sound buffer
 constexpr uint32_t kAudioLeadMs = 250;     // how far the written sound runs ahead of the play cursor
@@ -248,10 +249,10 @@ void advanceVideo(PLTMovie* m) {
   }
 }
 
-void movieClose(PLTMovie* m);
-int movieSeek(PLTMovie* m, int64_t time);
+void MovieClose(PLTMovie* m);
+int MovieSeek(PLTMovie* m, int64_t time);
 
-PLTMovie* movieOpen(const char* path) {
+PLTMovie* MovieOpen(const char* path) {
   av_log_set_level(AV_LOG_QUIET);
   if (!path) return nullptr;
   PLTMovie* m = new PLTMovie;
@@ -261,8 +262,8 @@ PLTMovie* movieOpen(const char* path) {
   m->ahead = av_frame_alloc();
   if (m->audio.ok() && !openAudio(m)) closeDecoder(m->audio);
   if ((!m->video.ok() && !m->audio.ok()) || !m->shown || !m->ahead) {
-    std::fprintf(stderr, "PLTmovieOpen : no playable stream in %s\n", path);
-    movieClose(m);
+    std::fprintf(stderr, "MovieOpen : no playable stream in %s\n", path);
+    MovieClose(m);
     return nullptr;
   }
   for (Decoder* d : {&m->video, &m->audio}) {
@@ -275,7 +276,7 @@ PLTMovie* movieOpen(const char* path) {
   return m;
 }
 
-void movieClose(PLTMovie* m) {
+void MovieClose(PLTMovie* m) {
   if (!m) return;
   if (m->buffer >= 0) Host->audioRelease(m->buffer);
   closeDecoder(m->video);
@@ -288,16 +289,16 @@ void movieClose(PLTMovie* m) {
   delete m;
 }
 
-int movieVideoSize(PLTMovie* m, int32_t* width, int32_t* height) {
+int MovieVideoSize(PLTMovie* m, int32_t* width, int32_t* height) {
   if (!m || !m->video.ok() || m->video.codec->width <= 0 || m->video.codec->height <= 0) return 0;
   if (width) *width = m->video.codec->width;
   if (height) *height = m->video.codec->height;
   return 1;
 }
 
-int64_t movieDuration(PLTMovie* m) { return m ? m->duration : 0; }
+int64_t MovieDuration(PLTMovie* m) { return m ? m->duration : 0; }
 
-int movieRun(PLTMovie* m) {
+int MovieRun(PLTMovie* m) {
   if (!m) return 0;
   if (!m->running) {
     m->clockMs = Host->timeMs();
@@ -308,21 +309,21 @@ int movieRun(PLTMovie* m) {
   return 1;
 }
 
-int moviePause(PLTMovie* m) {
+int MoviePause(PLTMovie* m) {
   if (!m) return 0;
   holdClock(m);
   if (m->buffer >= 0) Host->audioStop(m->buffer);
   return 1;
 }
 
-int movieStop(PLTMovie* m) {
+int MovieStop(PLTMovie* m) {
   if (!m) return 0;
   holdClock(m);
-  movieSeek(m, m->base);
+  MovieSeek(m, m->base);
   return 1;
 }
 
-int movieSeek(PLTMovie* m, int64_t time) {
+int MovieSeek(PLTMovie* m, int64_t time) {
   if (!m) return 0;
   time = std::clamp<int64_t>(time, 0, std::max<int64_t>(m->duration, 0));
   seekDecoder(m->video, time);
@@ -341,9 +342,9 @@ int movieSeek(PLTMovie* m, int64_t time) {
   return 1;
 }
 
-int64_t moviePosition(PLTMovie* m) { return m ? position(m) : 0; }
+int64_t MoviePosition(PLTMovie* m) { return m ? position(m) : 0; }
 
-int movieSetAudio(PLTMovie* m, int32_t volume, int32_t balance) {
+int MovieSetAudio(PLTMovie* m, int32_t volume, int32_t balance) {
   if (!m) return 0;
   m->volume = std::clamp(volume, -10000, 0);
   m->balance = std::clamp(balance, -10000, 10000);
@@ -354,7 +355,7 @@ int movieSetAudio(PLTMovie* m, int32_t volume, int32_t balance) {
   return 1;
 }
 
-int movieUpdate(PLTMovie* m) {
+int MovieUpdate(PLTMovie* m) {
   if (!m) return 0;
   advanceVideo(m);
   if (m->running) feedAudio(m);
@@ -369,7 +370,7 @@ int movieUpdate(PLTMovie* m) {
   return changed;
 }
 
-int movieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
+int MovieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
   if (!m || !m->haveShown || !pixels || width <= 0 || height <= 0) return 0;
   const AVFrame* f = m->shown;
   m->scaler = sws_getCachedContext(m->scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
@@ -383,20 +384,21 @@ int movieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32
   return 1;
 }
 
-int movieGetEvent(PLTMovie* m, int32_t* code) {
+int MovieGetEvent(PLTMovie* m, int32_t* code) {
   if (!m || !m->completePending) return 0;
   m->completePending = false;
   if (code) *code = PLT_MOVIE_EV_COMPLETE;
   return 1;
 }
 
+const PLTMovieOps Ops = {MovieOpen, MovieClose,    MovieVideoSize, MovieDuration, MovieRun,
+                         MoviePause, MovieStop,     MovieSeek,      MoviePosition, MovieSetAudio,
+                         MovieUpdate, MovieFrame,   MovieGetEvent};
+
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const PLTMovieCalls* MivoMovieModule(const PLTMovieHost* host) {
-  static const PLTMovieCalls calls = {movieOpen,  movieClose, movieVideoSize, movieDuration, movieRun,
-                                      moviePause, movieStop,  movieSeek,      moviePosition, movieSetAudio,
-                                      movieUpdate, movieFrame, movieGetEvent};
-  if (!host) return nullptr;
+extern "C" __attribute__((visibility("default"))) const PLTMovieOps* PLTmovieModule(const PLTMovieHost* host) {
+  if (!host || host->abi != PLT_MOVIE_ABI) return nullptr;
   Host = host;
-  return &calls;
+  return &Ops;
 }

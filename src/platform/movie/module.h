@@ -1,42 +1,48 @@
 #pragma once
-// The movie module: "mivo_movie.so" beside the executable, the only code linked to FFmpeg, opened at the
-// first movie so that a game without movies never loads FFmpeg. Its one entry point takes the host's clock
-// and sound buffer calls and hands back its own calls, which platform/movie.h forwards to.
+// The movie backend is a module of its own, the only code linked to FFmpeg, loaded at the first movie so
+// that a game without movies never pays for FFmpeg's libraries at start-up. The engine hands it the few
+// services it needs and takes back its table of functions, whose signatures are those of platform/movie.h.
 #include <cstdint>
 
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/movie.h"
 
+// The module's file, beside the executable, and its one entry point.
+constexpr char PLT_MOVIE_MODULE[] = "libmivo_movie.so";
+constexpr char PLT_MOVIE_ENTRY[] = "PLTmovieModule";
+// Bumped whenever either table changes, so a stale module beside a newer executable is refused.
+constexpr uint32_t PLT_MOVIE_ABI = 1;
+
 struct PLTMovieHost {
-  uint32_t (*timeMs)();
-  int (*audioCreate)(const PLTAudioFormat& fmt, uint32_t bytes);
-  void (*audioRelease)(int id);
-  uint32_t (*audioWrite)(int id, uint32_t offset, const void* src, uint32_t bytes);
-  int (*audioPlay)(int id, int looping);
-  int (*audioStop)(int id);
-  int (*audioSetPosition)(int id, uint32_t byteOffset);
-  int (*audioGetStatus)(int id, uint32_t* cursor, int* playing);
-  int (*audioSetVolume)(int id, int32_t mB);
-  int (*audioSetPan)(int id, int32_t mB);
+  uint32_t abi;
+  decltype(&PLTtimeMs) timeMs;
+  decltype(&PLTaudioCreate) audioCreate;
+  decltype(&PLTaudioRelease) audioRelease;
+  decltype(&PLTaudioWrite) audioWrite;
+  decltype(&PLTaudioPlay) audioPlay;
+  decltype(&PLTaudioStop) audioStop;
+  decltype(&PLTaudioSetPosition) audioSetPosition;
+  decltype(&PLTaudioGetStatus) audioGetStatus;
+  decltype(&PLTaudioSetVolume) audioSetVolume;
+  decltype(&PLTaudioSetPan) audioSetPan;
 };
 
-struct PLTMovieCalls {
-  PLTMovie* (*open)(const char* path);
-  void (*close)(PLTMovie* m);
-  int (*videoSize)(PLTMovie* m, int32_t* width, int32_t* height);
-  int64_t (*duration)(PLTMovie* m);
-  int (*run)(PLTMovie* m);
-  int (*pause)(PLTMovie* m);
-  int (*stop)(PLTMovie* m);
-  int (*seek)(PLTMovie* m, int64_t time);
-  int64_t (*position)(PLTMovie* m);
-  int (*setAudio)(PLTMovie* m, int32_t volume, int32_t balance);
-  int (*update)(PLTMovie* m);
-  int (*frame)(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32_t height);
-  int (*getEvent)(PLTMovie* m, int32_t* code);
+struct PLTMovieOps {
+  decltype(&PLTmovieOpen) open;
+  decltype(&PLTmovieClose) close;
+  decltype(&PLTmovieVideoSize) videoSize;
+  decltype(&PLTmovieDuration) duration;
+  decltype(&PLTmovieRun) run;
+  decltype(&PLTmoviePause) pause;
+  decltype(&PLTmovieStop) stop;
+  decltype(&PLTmovieSeek) seek;
+  decltype(&PLTmoviePosition) position;
+  decltype(&PLTmovieSetAudio) setAudio;
+  decltype(&PLTmovieUpdate) update;
+  decltype(&PLTmovieFrame) frame;
+  decltype(&PLTmovieGetEvent) getEvent;
 };
 
-inline constexpr char PLT_MOVIE_MODULE[] = "mivo_movie.so";
-inline constexpr char PLT_MOVIE_ENTRY[] = "MivoMovieModule";
-// The entry point's type: the module's calls, or null when it refuses the host.
-using PLTMovieEntry = const PLTMovieCalls* (*)(const PLTMovieHost* host);
+// The entry point: the module's functions, or null when host speaks another ABI.
+using PLTMovieEntry = const PLTMovieOps* (*)(const PLTMovieHost* host);

@@ -1,78 +1,78 @@
-// The movie calls: the module is opened at the first movie and stays for the process. Without it (or
-// with a module that refuses the host) no movie opens, each attempt says why, and the game goes on.
+// The movie functions of the engine, forwarded to the movie module, which is loaded at the first movie.
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/gamedir.h"
 #include "platform/movie/module.h"
 
 namespace {
 
-const PLTMovieHost kHost = {PLTtimeMs,          PLTaudioCreate,   PLTaudioRelease, PLTaudioWrite,
-                            PLTaudioPlay,       PLTaudioStop,     PLTaudioSetPosition, PLTaudioGetStatus,
-                            PLTaudioSetVolume,  PLTaudioSetPan};
+const PLTMovieHost Host = {PLT_MOVIE_ABI,     PLTtimeMs,         PLTaudioCreate,          PLTaudioRelease,
+                           PLTaudioWrite,     PLTaudioPlay,      PLTaudioStop,            PLTaudioSetPosition,
+                           PLTaudioGetStatus, PLTaudioSetVolume, PLTaudioSetPan};
 
-struct Module {
-  const PLTMovieCalls* calls = nullptr;
-  std::string path, error;  // where it was looked for, and why it is not there
+struct ModuleRec {
   bool tried = false;
+  const PLTMovieOps* ops = nullptr;
+  std::string path;
 };
-Module g_module;
+ModuleRec Module;
 
-const PLTMovieCalls* Calls() {
-  Module& m = g_module;
-  if (m.tried) return m.calls;
-  m.tried = true;
-  char dir[4096];
-  m.path = std::string(PLTgameDir(nullptr, dir, sizeof dir) ? dir : ".") + "/" + PLT_MOVIE_MODULE;
-  void* lib = dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* why = dlerror();
-    m.error = why ? why : "cannot be opened";
-    return nullptr;
+std::string ModuleFile() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string dir = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  dir.erase(dir.rfind('/') + 1);  // "" when the executable cannot be named: the loader's own search
+  return dir + PLT_MOVIE_MODULE;
+}
+
+// Loads the module once; it stays loaded until the process ends, as FFmpeg's libraries would.
+const PLTMovieOps* Ops() {
+  if (Module.tried) return Module.ops;
+  Module.tried = true;
+  Module.path = ModuleFile();
+  void* handle = dlopen(Module.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto entry = handle ? reinterpret_cast<PLTMovieEntry>(dlsym(handle, PLT_MOVIE_ENTRY)) : nullptr;
+  Module.ops = entry ? entry(&Host) : nullptr;
+  if (!Module.ops) {
+    std::fprintf(stderr, "PLTmovieAvailable : cannot load %s (%s)\n", Module.path.c_str(),
+                 handle ? (entry ? "another version" : "no entry point") : dlerror());
+    if (handle) dlclose(handle);
   }
-  const auto entry = reinterpret_cast<PLTMovieEntry>(dlsym(lib, PLT_MOVIE_ENTRY));
-  m.calls = entry ? entry(&kHost) : nullptr;
-  if (!m.calls) {
-    m.error = "no movie entry point";
-    dlclose(lib);
-  }
-  return m.calls;
+  return Module.ops;
+}
+
+// Every call on a movie goes to the module that opened it; without the module no movie exists.
+template <auto Member, typename R, typename... A>
+R Forward(R none, PLTMovie* m, A... args) {
+  return m && Module.ops ? (Module.ops->*Member)(m, args...) : none;
 }
 
 }  // namespace
 
-PLTMovie* PLTmovieOpen(const char* path) {
-  const PLTMovieCalls* c = Calls();
-  if (!c) {
-    std::fprintf(stderr, "PLTmovieOpen : movie module %s missing (%s): %s not played\n", g_module.path.c_str(),
-                 g_module.error.c_str(), path ? path : "");
-    return nullptr;
-  }
-  return c->open(path);
+int PLTmovieAvailable() { return Ops() != nullptr; }
+const char* PLTmovieModulePath() {
+  if (Module.path.empty()) Module.path = ModuleFile();
+  return Module.path.c_str();
 }
 
-// A movie exists only where the module made it, so every other call finds the module loaded.
+PLTMovie* PLTmovieOpen(const char* path) { return Ops() ? Module.ops->open(path) : nullptr; }
 void PLTmovieClose(PLTMovie* m) {
-  if (m) g_module.calls->close(m);
+  if (m && Module.ops) Module.ops->close(m);
 }
-int PLTmovieVideoSize(PLTMovie* m, int32_t* width, int32_t* height) {
-  return m ? g_module.calls->videoSize(m, width, height) : 0;
+int PLTmovieVideoSize(PLTMovie* m, int32_t* w, int32_t* h) { return Forward<&PLTMovieOps::videoSize>(0, m, w, h); }
+int64_t PLTmovieDuration(PLTMovie* m) { return Forward<&PLTMovieOps::duration>(int64_t(0), m); }
+int PLTmovieRun(PLTMovie* m) { return Forward<&PLTMovieOps::run>(0, m); }
+int PLTmoviePause(PLTMovie* m) { return Forward<&PLTMovieOps::pause>(0, m); }
+int PLTmovieStop(PLTMovie* m) { return Forward<&PLTMovieOps::stop>(0, m); }
+int PLTmovieSeek(PLTMovie* m, int64_t time) { return Forward<&PLTMovieOps::seek>(0, m, time); }
+int64_t PLTmoviePosition(PLTMovie* m) { return Forward<&PLTMovieOps::position>(int64_t(0), m); }
+int PLTmovieSetAudio(PLTMovie* m, int32_t v, int32_t b) { return Forward<&PLTMovieOps::setAudio>(0, m, v, b); }
+int PLTmovieUpdate(PLTMovie* m) { return Forward<&PLTMovieOps::update>(0, m); }
+int PLTmovieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t w, int32_t h) {
+  return Forward<&PLTMovieOps::frame>(0, m, pixels, pitch, w, h);
 }
-int64_t PLTmovieDuration(PLTMovie* m) { return m ? g_module.calls->duration(m) : 0; }
-int PLTmovieRun(PLTMovie* m) { return m ? g_module.calls->run(m) : 0; }
-int PLTmoviePause(PLTMovie* m) { return m ? g_module.calls->pause(m) : 0; }
-int PLTmovieStop(PLTMovie* m) { return m ? g_module.calls->stop(m) : 0; }
-int PLTmovieSeek(PLTMovie* m, int64_t time) { return m ? g_module.calls->seek(m, time) : 0; }
-int64_t PLTmoviePosition(PLTMovie* m) { return m ? g_module.calls->position(m) : 0; }
-int PLTmovieSetAudio(PLTMovie* m, int32_t volume, int32_t balance) {
-  return m ? g_module.calls->setAudio(m, volume, balance) : 0;
-}
-int PLTmovieUpdate(PLTMovie* m) { return m ? g_module.calls->update(m) : 0; }
-int PLTmovieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
-  return m ? g_module.calls->frame(m, pixels, pitch, width, height) : 0;
-}
-int PLTmovieGetEvent(PLTMovie* m, int32_t* code) { return m ? g_module.calls->getEvent(m, code) : 0; }
+int PLTmovieGetEvent(PLTMovie* m, int32_t* code) { return Forward<&PLTMovieOps::getEvent>(0, m, code); }

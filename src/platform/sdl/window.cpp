@@ -307,6 +307,8 @@ void PLTallowScreenSaver(int allow) {
     SDL_DisableScreenSaver();
 }
 
+void PLTsdlLeaveSignals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 
 const PLTWindowOps PLTsdlWindowOps = {Open,
