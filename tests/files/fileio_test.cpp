@@ -204,3 +204,27 @@ TEST(FileHeap, ReallocMovesAndZeroFills) {
   EXPECT_EQ(std::string(block, 5), std::string("abc\0\0", 5));
   FILfree(block);
 }
+
+// Case-blind equality folds A-Z alone: a double-byte character's trail byte (a letter code here) is
+// compared as it stands, and a lead byte at the very end is a byte like any other.
+TEST(FileNames, EqualNoCaseFoldsOnlySingleByteLetters) {
+  struct Case {
+    const char *a, *b;
+    bool equal;
+  } cases[] = {
+      {"Graph\\ABC.BMP", "graph\\abc.bmp", true},
+      {"\x83\x41", "\x83\x41", true},
+      {"\x83\x41", "\x83\x61", false},  // the same letters as trail bytes are different characters
+      {"x\x83\x41y", "X\x83\x41Y", true},
+      {"A\x83", "a\x83", true},
+      {"abc", "abcd", false},
+      {"[", "{", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FILequalNoCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+    EXPECT_EQ(FILequalNoCase(c.b, c.a), c.equal) << c.b << " " << c.a;
+  }
+  EXPECT_FALSE(FILequalNoCase("a", nullptr));
+  EXPECT_TRUE(FILequalNoCase(nullptr, nullptr));
+}
