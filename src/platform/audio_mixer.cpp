@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 
@@ -334,6 +335,11 @@ int PLTaudioSetNotify(int id, const uint32_t* offsets, int count, PLTAudioNotify
 
 void PLTaudioMix(int16_t* out, uint32_t frames) {
   std::lock_guard<std::mutex> hold(g_lock);
+  // Nothing playing (a game that waits in silence): the device gets silence without a mixing pass.
+  if (std::none_of(std::begin(g_buf), std::end(g_buf), [](const Buffer& b) { return b.used && b.playing; })) {
+    std::memset(out, 0, size_t(frames) * 2 * sizeof *out);
+    return;
+  }
   g_acc.assign(size_t(frames) * 2, 0);
   for (Buffer& b : g_buf)
     if (b.used && b.playing) mixBuffer(b, g_acc.data(), frames);
