@@ -36,17 +36,11 @@ uint32_t LoadPixel(const uint8_t* p, int bpp) {
 constexpr uint32_t PixelMask(int bpp) { return bpp >= 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1; }
 
 #if defined(__SSE2__)
-// Four 32-bit pixels to d, those equal to the key left out: a run of keyed pixels (a sprite's holes)
-// touches nothing, a run without one is stored whole.
+// Four 32-bit pixels to d, those equal to the key left out (the destination's pixel stays).
 inline void PutKeyed4(uint8_t* d, __m128i v, __m128i key) {
   const __m128i skip = _mm_cmpeq_epi32(v, key);
-  const int mask = _mm_movemask_epi8(skip);
-  if (mask == 0xFFFF) return;
-  if (mask) {
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    v = _mm_or_si128(_mm_and_si128(skip, old), _mm_andnot_si128(skip, v));
-  }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(skip, old), _mm_andnot_si128(skip, v)));
 }
 #endif
 
