@@ -51,6 +51,9 @@ int APPrenderBaseLayer();
 int APPcomposeLayers(uint32_t flags);
 int APPdrawCursor();
 void APPclearChanged();
+// A new picture landed in surf after the list was built (a movie's target): every cell drawn from it is
+// changed, and those not listed join this frame's list with the cells their groups invalidate.
+void APPsurfaceChanged(SurfId surf);
 
 // Renders every listed cell whose kind bit (1 << ovlKind) is in mask (and overlays while OvlMerge
 // is set), each onto its own destination surface.

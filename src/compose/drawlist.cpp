@@ -68,6 +68,28 @@ void APPbuildDrawList() {
   }
 }
 
+void APPsurfaceChanged(SurfId surf) {
+  uint32_t mask = 0;
+  bool normal = false;
+  for (int32_t n = 0; n < APP_DRAW_CELLS; ++n) {
+    Cell* c = CellTable[n];
+    if (!c || c->ovlKind == CellKindCapture || ((uint32_t(c->srcSurf) ^ surf) & SurfIdMask)) continue;
+    c->dirty = 1;
+    if (!isNormal(c)) continue;  // layers are listed whatever their state
+    mask |= c->groupMask;
+    normal = true;
+  }
+  if (NoDrawFlag || !normal) return;  // the next list takes the changed cells
+  bool listed[APP_DRAW_CELLS] = {};
+  for (int32_t i = 0; i < DrawList.count; ++i) listed[DrawList.cells[i]] = true;
+  DrawList.invalidMask |= mask;
+  for (int32_t n = 0; n < APP_DRAW_CELLS; ++n) {
+    const Cell* c = CellTable[n];
+    if (c && !listed[n] && isNormal(c) && (c->dirty || (c->redrawMask & mask))) DrawList.cells[DrawList.count++] = n;
+  }
+  APPsortDrawList();
+}
+
 void APPsortDrawList() {
   if (NoDrawFlag) return;
   const int32_t count = DrawList.count;

@@ -63,6 +63,11 @@ int PLTheadlessDesktopMoveIcon(int index, int32_t x, int32_t y);
 int PLTheadlessDesktopWindows(PLTDesktopWindow* out, int max);
 int PLTheadlessDesktopPlace(const PLTDesktopWindow& rec, int show, uint64_t after);
 
+// The quit signals: SDL keeps its own handlers off (it would only turn a signal into an event that a script
+// loop never pumps), and ours note the request (platform/signals.h).
+void PLTsdlLeaveSignals();
+void PLTposixCatchQuitSignals();
+
 // Opening a file with the desktop's handler, and the process priority: the real calls and the headless ones.
 int PLTposixOpen(const char* nativePath);
 int PLTposixSetPriority(int high);

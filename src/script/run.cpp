@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/signals.h"
 #include "script/cache.h"
 #include "script/calc.h"
 #include "script/command.h"
@@ -14,6 +15,17 @@
 namespace {
 
 uint32_t gTaskSerial;  // record serial of the running task when SCRrunTask began
+
+// Statements between two looks for a quit request from the system, counted across runs so that a loop
+// through message blocks is seen too: often enough to end at once, seldom enough to cost nothing.
+constexpr uint32_t kQuitCheckEvery = 4096;
+uint32_t gSinceQuitCheck;
+
+bool quitRequested() {
+  if (++gSinceQuitCheck < kQuitCheckEvery) return false;
+  gSinceQuitCheck = 0;
+  return PLTquitSignalled() != 0;
+}
 
 // A cell task whose own command replaced its record or took it off the list has ended its turn.
 bool taskGone() {
@@ -33,8 +45,8 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
       *flags = SCR_R_YIELD;
       return pc;
     }
-    if (!ScrRunning) {
-      *flags = SCR_R_STOP;
+    if (!ScrRunning || quitRequested()) {
+      *flags = SCR_R_STOP;  // the tick closes the window: nothing is shut down from in here
       return pc;
     }
     const char* text = SCRslotText(ScrCurSlot);

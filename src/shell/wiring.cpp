@@ -33,6 +33,7 @@ void APPwireModules() {
   APPComposeHook.movieLock = MOVlockTarget;
   DXGLpresentOverlay = MOVdrawShown;
   MovHook.requestRedraw = [] { FullRedrawReq = 1; };
+  MovHook.targetChanged = APPsurfaceChanged;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   MSGinit();

@@ -1,8 +1,8 @@
 // Movie slots. A slot's movie is drawn by the engine itself: every frame the playing slots decode what is
-// due, mix their streams into the slot's picture and copy it into the target surface. A shown slot's
-// picture goes over every presented frame at the slot's rectangle, as a window over the game's would;
-// while the engine draws nothing, a new picture goes over the last frame, which is shown again. Nothing
-// runs on another thread.
+// due and mix their streams into the slot's picture. A slot that is not shown copies it into its target
+// surface; a shown slot's picture goes over every presented frame at the slot's rectangle, as a window
+// over the game's would; while the engine draws nothing, a new picture goes over the last frame, which is
+// shown again. Nothing runs on another thread.
 #include "sound/movie.h"
 
 #include <algorithm>
@@ -68,6 +68,10 @@ PLTMovie* openSource(const char* file) {
   char native[4096];
   if (!FILmapPath(file, native, sizeof native)) {
     std::fprintf(stderr, "MOVopen : %s is not on disk\n", file);
+    return nullptr;
+  }
+  if (!PLTmovieAvailable()) {
+    APPreportError(0, APP_ERR_MOVIE, "Movie Load Error:[%s]", PLTmovieModulePath());
     return nullptr;
   }
   return PLTmovieOpen(native);
@@ -151,13 +155,19 @@ bool drawPicture(int32_t slot) {
   return true;
 }
 
-// The picture into the target surface, under the lock the cell renderer takes.
+// A movie without a window of its own shows through its target surface: the picture goes there under the
+// lock the cell renderer takes, and the cells drawn from it are told. A shown movie's target only names
+// it to the renderer, so a script may pass any surface there, even the game's background.
 void fillTarget(int32_t slot) {
-  DXGLSurf* t = DXGLgetSurf(uint32_t(MovieSlots[slot].surface));
-  if (!t || !t->surface || t->bytesPerPixel != 4 || !Canvases[slot].picture) return;
-  std::lock_guard<std::mutex> hold(Locks[slot]);
-  DXGLlockSurf(uint32_t(MovieSlots[slot].surface), 0);
-  PLTsurfCopy(t->surface, 0, 0, Canvases[slot].picture, nullptr, PLT_NO_KEY);
+  const uint32_t id = uint32_t(MovieSlots[slot].surface);
+  DXGLSurf* t = DXGLgetSurf(id);
+  if (Views[slot].visible || !t || !t->surface || t->bytesPerPixel != 4 || !Canvases[slot].picture) return;
+  {
+    std::lock_guard<std::mutex> hold(Locks[slot]);
+    DXGLlockSurf(id, 0);
+    PLTsurfCopy(t->surface, 0, 0, Canvases[slot].picture, nullptr, PLT_NO_KEY);
+  }
+  if (MovHook.targetChanged) MovHook.targetChanged(id);
 }
 
 // While the engine draws nothing, a new movie picture goes over the last presented frame, which is shown
