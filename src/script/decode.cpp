@@ -1,0 +1,271 @@
+#include "script/decode.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "script/cache.h"
+#include "script/calc.h"
+#include "script/command.h"
+#include "script/interp.h"
+#include "script/regs.h"
+#include "script/text.h"
+
+namespace {
+enum : uint8_t { R_CALC, R_STR };
+enum : uint8_t { F_CODE, F_LITERAL, F_TEXT };
+constexpr uint32_t kNoPc = UINT32_MAX;
+}  // namespace
+
+struct ScrDecoded {
+  int kind = 0;
+  uint32_t start = 0, next = 0;
+  std::string text;
+  int32_t cmd = SCR_CMD_NONE;
+  uint32_t argAt = 0;
+  ScrTape tape;
+  // '@' statements
+  ScrAssign assign;
+  uint8_t assignForm = F_TEXT;
+  bool assignMore = false, assignConsts = false;
+  uint32_t defineGen = 0;
+  // The statements that ran after this one last: the one after it, and where its jump went.
+  ScrDecoded* after = nullptr;
+  uint32_t jumpPc = kNoPc;
+  ScrDecoded* jump = nullptr;
+};
+
+namespace {
+
+using Entries = std::vector<std::unique_ptr<ScrDecoded>>;  // entries never move: handlers read them
+
+struct SlotCache {
+  uint32_t generation = 0;
+  const char* text = nullptr;  // the slot's text and size for this generation
+  uint32_t size = 0;
+  Entries list;
+  std::unordered_map<uint32_t, ScrDecoded*> index;
+  ScrDecoded* last = nullptr;  // the entry handed out last
+};
+
+int startValue() {
+  const char* v = std::getenv("MIVO_SCRIPT_CACHE");
+  return !(v && std::strcmp(v, "0") == 0);
+}
+
+int gOn = startValue();
+SlotCache gCaches[SCR_SLOT_COUNT];
+std::vector<Entries> gRetired;  // dropped while an outer run could still use them
+int gHolds;
+
+void renew(SlotCache& c, int32_t slot, uint32_t generation) {
+  if (gHolds > 1) gRetired.push_back(std::move(c.list));
+  c.list.clear();
+  c.index.clear();
+  c.last = nullptr;
+  c.generation = generation;
+  c.text = SCRslotText(slot);
+  c.size = SCRslotSize(slot);
+}
+
+const char* argsOf(const char* stmt) {
+  while (SCRisIdent(*stmt) || *stmt == ':') ++stmt;
+  return SCRskipBlanks(stmt);
+}
+
+void compileAssign(ScrDecoded& d) {
+  ScrCompileInfo info;
+  d.assignForm = SCRcompileAssign(d.text.c_str(), &d.assign, &info) ? F_CODE : F_TEXT;
+  d.assignMore = info.more;
+  d.assignConsts = info.consts;
+  d.defineGen = SCRdefineGeneration();
+}
+
+ScrDecoded* decode(SlotCache& c, int32_t slot, uint32_t pc, char* buf, size_t cap) {
+  const char* text = c.text;
+  int kind;
+  const char* start;
+  const char* next = SCRscanLine(text + pc, buf, cap, &kind, &start);
+  ScrDecoded& d = *c.list.emplace_back(std::make_unique<ScrDecoded>());
+  d.kind = kind;
+  d.start = uint32_t(start - text);
+  d.next = uint32_t(next - text);
+  d.text = buf;
+  if (kind == SCR_LINE_COMMAND) {
+    d.cmd = SCRfindCommand(d.text.c_str());
+    d.argAt = uint32_t(argsOf(d.text.c_str()) - d.text.c_str());
+    d.tape.base = d.text.c_str();
+    d.tape.size = uint32_t(d.text.size());
+    d.tape.slot = slot;
+    d.tape.generation = c.generation;
+  } else if (kind == SCR_LINE_ASSIGN) {
+    compileAssign(d);
+  }
+  c.index.emplace(pc, &d);
+  return &d;
+}
+
+void scan(const char* text, uint32_t pc, char* buf, size_t cap, ScrLine* l) {
+  l->pc = pc;
+  const char* start;
+  const char* next = SCRscanLine(text + pc, buf, cap, &l->kind, &start);
+  l->start = uint32_t(start - text);
+  l->next = uint32_t(next - text);
+  l->text = buf;
+  l->tape = nullptr;
+  l->decoded = nullptr;
+  if (l->kind == SCR_LINE_COMMAND) {
+    l->cmd = SCRfindCommand(buf);
+    l->args = argsOf(buf);
+  }
+}
+
+void compileItem(ScrTape* t, ScrTapeItem& it) {
+  ScrCompileInfo info;
+  const char* p = t->base + it.at;
+  const char* end = nullptr;
+  if (it.reader == R_STR && *SCRskipBlanks(p) == '"') {  // as SCRreadStr reads a literal
+    p = SCRskipBlanks(p);
+    const char* s = ++p;
+    while (*p && *p != '"' && !SCRisBreak(*p)) p += SCRcharLen(p);
+    it.litAt = uint32_t(s - t->base);
+    it.litLen = uint32_t(p - s);
+    if (*p == '"') ++p;
+    end = SCRskipBlanks(p);
+    if (*end == ',') {
+      info.more = true;
+      end = SCRskipBlanks(end + 1);
+    }
+    it.form = F_LITERAL;
+  } else {
+    end = SCRcompileCalc(it.reader == R_STR ? SCRskipBlanks(p) : p, &it.expr, &info);
+    it.form = end ? F_CODE : F_TEXT;
+  }
+  it.end = end ? uint32_t(end - t->base) : 0;
+  it.more = info.more;
+  it.consts = info.consts;
+  it.defineGen = SCRdefineGeneration();
+}
+
+// The tape's item for a reader at p, compiled on first use; null when the text must be read.
+ScrTapeItem* itemAt(ScrTape* t, const char* p, uint8_t reader) {
+  uintptr_t b = reinterpret_cast<uintptr_t>(t->base), q = reinterpret_cast<uintptr_t>(p);
+  if (q < b || q > b + t->size || ScrCurSlot != t->slot) return nullptr;
+  uint32_t at = uint32_t(q - b);
+  ScrTapeItem* it = nullptr;
+  for (ScrTapeItem& i : t->items)
+    if (i.at == at && i.reader == reader) {
+      it = &i;
+      break;
+    }
+  if (!it) {
+    it = &t->items.emplace_back();
+    it->at = at;
+    it->reader = reader;
+    it->consts = true;  // not compiled yet
+    it->defineGen = SCRdefineGeneration() + 1;
+  }
+  if (it->consts) {
+    if (SCRslotGeneration(t->slot) != t->generation) return nullptr;  // reloaded under the handler
+    if (it->defineGen != SCRdefineGeneration()) compileItem(t, *it);
+  }
+  return it->form == F_TEXT ? nullptr : it;
+}
+
+}  // namespace
+
+int SCRfetchLine(int32_t slot, uint32_t pc, char* buf, size_t cap, ScrLine* line) {
+  if (!gOn || slot < 0 || slot >= SCR_SLOT_COUNT) {
+    const char* text = SCRslotText(slot);
+    if (!text) return 0;
+    scan(text, SCRclampPc(slot, pc), buf, cap, line);
+    return 1;
+  }
+  SlotCache& c = gCaches[slot];
+  uint32_t generation = SCRslotGeneration(slot);
+  if (generation == 0) return 0;
+  if (c.generation != generation) renew(c, slot, generation);
+  if (pc > c.size - 1) pc = c.size - 1;
+  ScrDecoded* prev = c.last;
+  ScrDecoded* d = !prev ? nullptr : prev->next == pc ? prev->after : prev->jumpPc == pc ? prev->jump : nullptr;
+  if (!d) {
+    auto it = c.index.find(pc);
+    d = it != c.index.end() ? it->second : decode(c, slot, pc, buf, cap);
+    if (prev && prev->next == pc) {
+      prev->after = d;
+    } else if (prev) {
+      prev->jumpPc = pc;
+      prev->jump = d;
+    }
+  }
+  c.last = d;
+  line->pc = pc;
+  line->kind = d->kind;
+  line->start = d->start;
+  line->next = d->next;
+  line->text = d->text.c_str();
+  line->cmd = d->cmd;
+  line->args = d->text.c_str() + d->argAt;
+  line->tape = d->kind == SCR_LINE_COMMAND ? &d->tape : nullptr;
+  line->decoded = d;
+  return 1;
+}
+
+void SCRrunAssignLine(const ScrLine& line) {
+  ScrDecoded* d = line.decoded;
+  if (d && d->assignConsts && d->defineGen != SCRdefineGeneration()) compileAssign(*d);
+  if (!d || d->assignForm == F_TEXT) {
+    SCRassign(line.text);
+    return;
+  }
+  SCRrunAssign(d->assign);
+  if (d->assignMore) ScrMoreArgs = 1;
+}
+
+int SCRtapeCalc(ScrTape* tape, const char** p, int32_t* v) {
+  ScrTapeItem* it = tape ? itemAt(tape, *p, R_CALC) : nullptr;
+  if (!it) return 0;
+  if (it->expr.any) *v = SCRevalExpr(it->expr.code);
+  if (it->more) ScrMoreArgs = 1;
+  *p = tape->base + it->end;
+  return 1;
+}
+
+ScrTapeItem* SCRtapeStr(ScrTape* tape, const char** p, char* buf, size_t cap, size_t* len) {
+  ScrTapeItem* it = tape ? itemAt(tape, *p, R_STR) : nullptr;
+  if (!it) return nullptr;
+  if (it->form == F_LITERAL) {
+    *len = SCRcopyText(buf, cap, tape->base + it->litAt, it->litLen);
+  } else {
+    int32_t reg = it->expr.any ? SCRevalExpr(it->expr.code) : -1;
+    *len = SCRcopyRegText(reg, buf, cap);
+  }
+  if (it->more) ScrMoreArgs = 1;
+  *p = tape->base + it->end;
+  return it;
+}
+
+int SCRtapeLabel(ScrTape* tape, ScrTapeItem* item, const char* name, uint32_t* target, int required) {
+  bool memo = item && item->form == F_LITERAL && ScrCurSlot == tape->slot &&
+              SCRslotGeneration(tape->slot) == tape->generation;
+  if (memo && item->labelGen == tape->generation) {
+    *target = item->labelTarget;
+    return 1;
+  }
+  if (!SCRfindLabel(name, target, required)) return 0;  // a missing label shows its box each time
+  if (memo) {
+    item->labelGen = tape->generation;
+    item->labelTarget = *target;
+  }
+  return 1;
+}
+
+ScrDecodeHold::ScrDecodeHold() { ++gHolds; }
+ScrDecodeHold::~ScrDecodeHold() {
+  if (--gHolds == 0) gRetired.clear();
+}
+
+void SCRsetDecodeCache(int on) { gOn = on != 0; }
+int SCRdecodeCacheOn() { return gOn; }

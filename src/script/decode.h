@@ -1,0 +1,75 @@
+#pragma once
+// The decoded-statement cache. What the statement loop learns from a script's text is kept per (slot,
+// load generation, text offset): the statement as scanned, its kind, the offset after it, the command
+// index, a compiled form of '@' statements and of the arguments the handlers read. The text stays the
+// one source of truth and every position stays an offset into it; whatever the cache cannot say exactly
+// is read from the text, so nothing a script, a save or a test sees depends on whether it is on.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "script/expr.h"
+
+// One argument read at a position of a statement.
+struct ScrTapeItem {
+  uint32_t at = 0;          // offset in the statement where the reader started
+  uint32_t end = 0;         // offset where it stopped
+  uint8_t reader = 0;       // calc or str
+  uint8_t form = 0;         // compiled, literal text, or read from the text
+  bool more = false;        // sets ScrMoreArgs
+  bool consts = false;      // holds only for the define table of defineGen
+  uint32_t defineGen = 0;
+  uint32_t litAt = 0, litLen = 0;  // a literal text argument
+  uint32_t labelGen = 0;           // the literal named a label of the slot in this generation:
+  uint32_t labelTarget = 0;        //   its target
+  ScrExpr expr;
+};
+
+// The arguments of one statement, compiled as the handler first reads them.
+struct ScrTape {
+  const char* base = nullptr;  // the statement text
+  uint32_t size = 0;
+  int32_t slot = -1;
+  uint32_t generation = 0;     // of the slot
+  std::vector<ScrTapeItem> items;
+};
+
+struct ScrDecoded;
+
+// A statement ready to run: from the cache, or scanned into the caller's buffer.
+struct ScrLine {
+  uint32_t pc = 0;               // where it was fetched (within the text)
+  int kind = 0;
+  uint32_t start = 0, next = 0;  // offsets of its first character and after it
+  const char* text = nullptr;    // the statement as scanned
+  int32_t cmd = 0;               // command lines: the command index, or SCR_CMD_NONE
+  const char* args = nullptr;    // command lines: after the command word and its blanks
+  ScrTape* tape = nullptr;       // null: the handler reads the text
+  ScrDecoded* decoded = nullptr;
+};
+
+// The statement at offset pc of slot's text (an offset beyond it means its end). With the cache off,
+// scanned into buf. 0 when the slot holds no text.
+int SCRfetchLine(int32_t slot, uint32_t pc, char* buf, size_t cap, ScrLine* line);
+// Runs a '@' statement.
+void SCRrunAssignLine(const ScrLine& line);
+
+// The readers of ScrArgs over a tape: 1 when the tape gave the argument (*p moved on, as the text reader
+// would have moved it), 0 when the caller must read the text. len gets the length of the text read.
+int SCRtapeCalc(ScrTape* tape, const char** p, int32_t* v);
+// SCRtapeStr gives the item it read from, or null.
+ScrTapeItem* SCRtapeStr(ScrTape* tape, const char** p, char* buf, size_t cap, size_t* len);
+// SCRfindLabel for the text item gave: a literal's label is looked up once per load of the slot.
+int SCRtapeLabel(ScrTape* tape, ScrTapeItem* item, const char* name, uint32_t* target, int required);
+
+// While one is alive, no entry handed out is freed (a slot dropped meanwhile keeps them until then).
+struct ScrDecodeHold {
+  ScrDecodeHold();
+  ~ScrDecodeHold();
+  ScrDecodeHold(const ScrDecodeHold&) = delete;
+  ScrDecodeHold& operator=(const ScrDecodeHold&) = delete;
+};
+
+// The switch, for tests: the environment variable MIVO_SCRIPT_CACHE=0 starts with it off.
+void SCRsetDecodeCache(int on);
+int SCRdecodeCacheOn();
