@@ -3,23 +3,38 @@
 #include "script/calc.h"
 #include "script/command.h"
 #include "script/decode.h"
+#include "script/interp.h"
 #include "script/text.h"
+
+void ScrArgs::passed(const ScrTapeItem* item) {
+  if (item->more) ScrMoreArgs = 1;
+  p_ = tape_->base + item->end;
+}
 
 int32_t ScrArgs::calc(int32_t dflt) {
   int32_t v = dflt;
-  if (!SCRtapeCalc(tape_, &p_, &v)) p_ = SCRcalc(p_, &v);
+  const ScrTapeItem* it = SCRtapeItem(tape_, &next_, p_, SCR_TAPE_CALC);
+  if (!it) {
+    p_ = SCRcalc(p_, &v);
+    return v;
+  }
+  if (it->expr.any) v = SCRevalExpr(it->expr.code);
+  passed(it);
   return v;
 }
 
 size_t ScrArgs::str(char* buf, size_t cap) {
   if (cap == 0) return 0;
   buf[0] = 0;
-  size_t n;
   lastBuf_ = buf;
-  lastStr_ = SCRtapeStr(tape_, &p_, buf, cap, &n);
-  if (lastStr_) return n;
-  p_ = SCRreadStr(p_, buf, cap);
-  return std::strlen(buf);
+  lastStr_ = SCRtapeItem(tape_, &next_, p_, SCR_TAPE_STR);
+  if (!lastStr_) {
+    p_ = SCRreadStr(p_, buf, cap);
+    return std::strlen(buf);
+  }
+  size_t n = SCRtapeText(lastStr_, tape_, buf, cap);
+  passed(lastStr_);
+  return n;
 }
 
 size_t ScrArgs::word(char* buf, size_t cap) {

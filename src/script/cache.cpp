@@ -37,7 +37,6 @@ struct Slot {
   std::unordered_map<std::string, uint32_t> labelIndex;  // folded name -> offset after the name
   std::unordered_map<std::string, int32_t> consts;       // folded name -> value (first wins)
   uint32_t constCount = 0;
-  uint32_t generation = 0;  // a new number at each load; 0 while free
   LabelMemo labelMemo[kLabelMemos];
   bool used() const { return baseName[0] != 0; }
 };
@@ -57,6 +56,11 @@ std::vector<Define> gDefines;
 std::unordered_map<std::string, size_t> gDefineIndex;
 std::vector<Incdef> gIncdefs;
 uint32_t gLoadSerial;    // never goes back, so a reloaded slot never repeats a generation
+}  // namespace
+
+uint32_t ScrSlotGen[SCR_SLOT_COUNT];
+
+namespace {
 uint32_t gDefineSerial;  // counts the changes of the define table
 
 std::string fold(const char* p, size_t n) {
@@ -237,6 +241,7 @@ int32_t SCRfindSlot(const char* name) {
 void SCRfreeSlot(int32_t slot) {
   if (slot < 0 || slot >= SCR_SLOT_COUNT) return;
   gSlots[slot] = Slot{};
+  ScrSlotGen[slot] = 0;
 }
 
 int32_t SCRloadScript(const char* name) {
@@ -273,7 +278,7 @@ int32_t SCRloadScript(const char* name) {
   if (!slot.baseName[0]) std::strcpy(slot.baseName, ".");  // never looks free once loaded
   std::strcpy(slot.fileName, name);
   buildIndexes(slot);
-  slot.generation = ++gLoadSerial;
+  ScrSlotGen[s] = ++gLoadSerial;
   return s;
 }
 
@@ -294,7 +299,6 @@ uint32_t SCRclampPc(int32_t slot, uint32_t pc) {
   return size == 0 ? 0 : (pc > size - 1 ? size - 1 : pc);
 }
 
-uint32_t SCRslotGeneration(int32_t slot) { return slotValid(slot) ? gSlots[slot].generation : 0; }
 uint32_t SCRdefineGeneration() { return gDefineSerial; }
 
 int64_t SCRlabelTarget(int32_t slot, const char* name) {
@@ -367,6 +371,7 @@ void SCRsetDefine(const char* name, size_t len, int32_t value) {
 void SCRcacheReset() {
   for (int32_t i = 0; i < SCR_SLOT_COUNT; ++i) {
     gSlots[i] = Slot{};
+    ScrSlotGen[i] = 0;
     gOrder[i] = i;
   }
   gDefines.clear();

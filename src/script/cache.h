@@ -22,8 +22,9 @@ const char* SCRslotFileName(int32_t slot);
 uint32_t SCRslotLabelCount(int32_t slot);
 uint32_t SCRslotLabel(int32_t slot, uint32_t i);
 // Changes whenever the slot is (re)loaded or freed, never repeating: what is derived from a slot's
-// text holds while its generation stays. 0 for a free slot.
-uint32_t SCRslotGeneration(int32_t slot);
+// text holds while its generation stays. 0 for a free slot. Written by the cache alone.
+extern uint32_t ScrSlotGen[SCR_SLOT_COUNT];
+inline uint32_t SCRslotGeneration(int32_t slot) { return slot >= 0 && slot < SCR_SLOT_COUNT ? ScrSlotGen[slot] : 0; }
 // Changes whenever a define is registered or replaced.
 uint32_t SCRdefineGeneration();
 // An offset beyond the slot's text means its end (the offset of its 0 byte).

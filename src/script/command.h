@@ -57,8 +57,11 @@ class ScrArgs {
   int findLabel(const char* name, uint32_t* target, int required);
 
  private:
+  void passed(const ScrTapeItem* item);  // moves on after an argument its tape gave
+
   const char* p_;
   ScrTape* tape_;
+  uint32_t next_ = 0;               // the reader's place on the tape
   ScrTapeItem* lastStr_ = nullptr;  // the decoded argument the last str() gave, and into which buffer
   const char* lastBuf_ = nullptr;
 };

@@ -14,8 +14,6 @@
 #include "script/text.h"
 
 namespace {
-enum : uint8_t { R_CALC, R_STR };
-enum : uint8_t { F_CODE, F_LITERAL, F_TEXT };
 constexpr uint32_t kNoPc = UINT32_MAX;
 }  // namespace
 
@@ -28,7 +26,7 @@ struct ScrDecoded {
   ScrTape tape;
   // '@' statements
   ScrAssign assign;
-  uint8_t assignForm = F_TEXT;
+  uint8_t assignForm = SCR_TAPE_TEXT;
   bool assignMore = false, assignConsts = false;
   uint32_t defineGen = 0;
   // The statements that ran after this one last: the one after it, and where its jump went.
@@ -77,7 +75,7 @@ const char* argsOf(const char* stmt) {
 
 void compileAssign(ScrDecoded& d) {
   ScrCompileInfo info;
-  d.assignForm = SCRcompileAssign(d.text.c_str(), &d.assign, &info) ? F_CODE : F_TEXT;
+  d.assignForm = SCRcompileAssign(d.text.c_str(), &d.assign, &info) ? SCR_TAPE_CODE : SCR_TAPE_TEXT;
   d.assignMore = info.more;
   d.assignConsts = info.consts;
   d.defineGen = SCRdefineGeneration();
@@ -126,52 +124,29 @@ void compileItem(ScrTape* t, ScrTapeItem& it) {
   ScrCompileInfo info;
   const char* p = t->base + it.at;
   const char* end = nullptr;
-  if (it.reader == R_STR && *SCRskipBlanks(p) == '"') {  // as SCRreadStr reads a literal
+  if (it.reader == SCR_TAPE_STR && *SCRskipBlanks(p) == '"') {  // as SCRreadStr reads a literal
     p = SCRskipBlanks(p);
     const char* s = ++p;
     while (*p && *p != '"' && !SCRisBreak(*p)) p += SCRcharLen(p);
     it.litAt = uint32_t(s - t->base);
     it.litLen = uint32_t(p - s);
+    it.plain = true;
+    for (const char* c = s; c < p; ++c) it.plain = it.plain && !SCRisLead(static_cast<unsigned char>(*c));
     if (*p == '"') ++p;
     end = SCRskipBlanks(p);
     if (*end == ',') {
       info.more = true;
       end = SCRskipBlanks(end + 1);
     }
-    it.form = F_LITERAL;
+    it.form = SCR_TAPE_LITERAL;
   } else {
-    end = SCRcompileCalc(it.reader == R_STR ? SCRskipBlanks(p) : p, &it.expr, &info);
-    it.form = end ? F_CODE : F_TEXT;
+    end = SCRcompileCalc(it.reader == SCR_TAPE_STR ? SCRskipBlanks(p) : p, &it.expr, &info);
+    it.form = end ? SCR_TAPE_CODE : SCR_TAPE_TEXT;
   }
   it.end = end ? uint32_t(end - t->base) : 0;
   it.more = info.more;
   it.consts = info.consts;
   it.defineGen = SCRdefineGeneration();
-}
-
-// The tape's item for a reader at p, compiled on first use; null when the text must be read.
-ScrTapeItem* itemAt(ScrTape* t, const char* p, uint8_t reader) {
-  uintptr_t b = reinterpret_cast<uintptr_t>(t->base), q = reinterpret_cast<uintptr_t>(p);
-  if (q < b || q > b + t->size || ScrCurSlot != t->slot) return nullptr;
-  uint32_t at = uint32_t(q - b);
-  ScrTapeItem* it = nullptr;
-  for (ScrTapeItem& i : t->items)
-    if (i.at == at && i.reader == reader) {
-      it = &i;
-      break;
-    }
-  if (!it) {
-    it = &t->items.emplace_back();
-    it->at = at;
-    it->reader = reader;
-    it->consts = true;  // not compiled yet
-    it->defineGen = SCRdefineGeneration() + 1;
-  }
-  if (it->consts) {
-    if (SCRslotGeneration(t->slot) != t->generation) return nullptr;  // reloaded under the handler
-    if (it->defineGen != SCRdefineGeneration()) compileItem(t, *it);
-  }
-  return it->form == F_TEXT ? nullptr : it;
 }
 
 }  // namespace
@@ -216,7 +191,7 @@ int SCRfetchLine(int32_t slot, uint32_t pc, char* buf, size_t cap, ScrLine* line
 void SCRrunAssignLine(const ScrLine& line) {
   ScrDecoded* d = line.decoded;
   if (d && d->assignConsts && d->defineGen != SCRdefineGeneration()) compileAssign(*d);
-  if (!d || d->assignForm == F_TEXT) {
+  if (!d || d->assignForm == SCR_TAPE_TEXT) {
     SCRassign(line.text);
     return;
   }
@@ -224,31 +199,39 @@ void SCRrunAssignLine(const ScrLine& line) {
   if (d->assignMore) ScrMoreArgs = 1;
 }
 
-int SCRtapeCalc(ScrTape* tape, const char** p, int32_t* v) {
-  ScrTapeItem* it = tape ? itemAt(tape, *p, R_CALC) : nullptr;
-  if (!it) return 0;
-  if (it->expr.any) *v = SCRevalExpr(it->expr.code);
-  if (it->more) ScrMoreArgs = 1;
-  *p = tape->base + it->end;
-  return 1;
+ScrTapeItem* SCRtapeFind(ScrTape* t, uint32_t* next, const char* p, uint8_t reader) {
+  uintptr_t b = reinterpret_cast<uintptr_t>(t->base), q = reinterpret_cast<uintptr_t>(p);
+  if (q < b || q > b + t->size || ScrCurSlot != t->slot) return nullptr;
+  uint32_t at = uint32_t(q - b);
+  size_t i = 0;
+  while (i < t->items.size() && !(t->items[i].at == at && t->items[i].reader == reader)) ++i;
+  if (i == t->items.size()) {
+    ScrTapeItem& fresh = t->items.emplace_back();
+    fresh.at = at;
+    fresh.reader = reader;
+    fresh.consts = true;  // not compiled yet
+    fresh.defineGen = SCRdefineGeneration() + 1;
+  }
+  *next = uint32_t(i + 1);
+  ScrTapeItem& it = t->items[i];
+  if (it.consts) {
+    if (SCRslotGeneration(t->slot) != t->generation) return nullptr;  // reloaded under the handler
+    if (it.defineGen != SCRdefineGeneration()) compileItem(t, it);
+  }
+  return it.form == SCR_TAPE_TEXT ? nullptr : &it;
 }
 
-ScrTapeItem* SCRtapeStr(ScrTape* tape, const char** p, char* buf, size_t cap, size_t* len) {
-  ScrTapeItem* it = tape ? itemAt(tape, *p, R_STR) : nullptr;
-  if (!it) return nullptr;
-  if (it->form == F_LITERAL) {
-    *len = SCRcopyText(buf, cap, tape->base + it->litAt, it->litLen);
-  } else {
-    int32_t reg = it->expr.any ? SCRevalExpr(it->expr.code) : -1;
-    *len = SCRcopyRegText(reg, buf, cap);
-  }
-  if (it->more) ScrMoreArgs = 1;
-  *p = tape->base + it->end;
-  return it;
+size_t SCRtapeText(const ScrTapeItem* it, const ScrTape* t, char* buf, size_t cap) {
+  if (it->form != SCR_TAPE_LITERAL) return SCRcopyRegText(it->expr.any ? SCRevalExpr(it->expr.code) : -1, buf, cap);
+  const char* s = t->base + it->litAt;
+  if (!it->plain || it->litLen >= cap) return SCRcopyText(buf, cap, s, it->litLen);
+  std::memcpy(buf, s, it->litLen);  // what the copy of whole characters gives when all are single bytes
+  buf[it->litLen] = 0;
+  return it->litLen;
 }
 
 int SCRtapeLabel(ScrTape* tape, ScrTapeItem* item, const char* name, uint32_t* target, int required) {
-  bool memo = item && item->form == F_LITERAL && ScrCurSlot == tape->slot &&
+  bool memo = item && item->form == SCR_TAPE_LITERAL && ScrCurSlot == tape->slot &&
               SCRslotGeneration(tape->slot) == tape->generation;
   if (memo && item->labelGen == tape->generation) {
     *target = item->labelTarget;

@@ -9,17 +9,22 @@
 #include <vector>
 
 #include "script/expr.h"
+#include "script/interp.h"
+
+enum : uint8_t { SCR_TAPE_CALC, SCR_TAPE_STR };                      // readers
+enum : uint8_t { SCR_TAPE_CODE, SCR_TAPE_LITERAL, SCR_TAPE_TEXT };   // forms
 
 // One argument read at a position of a statement.
 struct ScrTapeItem {
   uint32_t at = 0;          // offset in the statement where the reader started
   uint32_t end = 0;         // offset where it stopped
-  uint8_t reader = 0;       // calc or str
-  uint8_t form = 0;         // compiled, literal text, or read from the text
+  uint8_t reader = 0;
+  uint8_t form = 0;
   bool more = false;        // sets ScrMoreArgs
-  bool consts = false;      // holds only for the define table of defineGen
+  bool consts = false;      // holds only for the define table of defineGen (and the slot's load)
   uint32_t defineGen = 0;
   uint32_t litAt = 0, litLen = 0;  // a literal text argument
+  bool plain = false;              //   without double-byte characters
   uint32_t labelGen = 0;           // the literal named a label of the slot in this generation:
   uint32_t labelTarget = 0;        //   its target
   ScrExpr expr;
@@ -54,11 +59,24 @@ int SCRfetchLine(int32_t slot, uint32_t pc, char* buf, size_t cap, ScrLine* line
 // Runs a '@' statement.
 void SCRrunAssignLine(const ScrLine& line);
 
-// The readers of ScrArgs over a tape: 1 when the tape gave the argument (*p moved on, as the text reader
-// would have moved it), 0 when the caller must read the text. len gets the length of the text read.
-int SCRtapeCalc(ScrTape* tape, const char** p, int32_t* v);
-// SCRtapeStr gives the item it read from, or null.
-ScrTapeItem* SCRtapeStr(ScrTape* tape, const char** p, char* buf, size_t cap, size_t* len);
+// The tape's item for a reader starting at p, compiled on first use; null when the text must be read.
+// next is the reader's place on the tape: a handler reads its arguments in the same order each time,
+// so the item at next is the one, unless it depends on the constants.
+ScrTapeItem* SCRtapeFind(ScrTape* tape, uint32_t* next, const char* p, uint8_t reader);
+inline ScrTapeItem* SCRtapeItem(ScrTape* tape, uint32_t* next, const char* p, uint8_t reader) {
+  if (!tape) return nullptr;
+  if (*next < tape->items.size()) {
+    ScrTapeItem& it = tape->items[*next];
+    if (reinterpret_cast<uintptr_t>(tape->base) + it.at == reinterpret_cast<uintptr_t>(p) && it.reader == reader &&
+        !it.consts && ScrCurSlot == tape->slot) {
+      ++*next;
+      return it.form == SCR_TAPE_TEXT ? nullptr : &it;
+    }
+  }
+  return SCRtapeFind(tape, next, p, reader);
+}
+// A text argument from its item, as SCRreadStr copies it into buf; its length.
+size_t SCRtapeText(const ScrTapeItem* item, const ScrTape* tape, char* buf, size_t cap);
 // SCRfindLabel for the text item gave: a literal's label is looked up once per load of the slot.
 int SCRtapeLabel(ScrTape* tape, ScrTapeItem* item, const char* name, uint32_t* target, int required);
 

@@ -52,6 +52,8 @@ inline int32_t SCRevalExpr(const std::vector<ScrCode>& code) {
   if (code.size() == 1) {
     if (c.op == SCR_C_CONST) return c.v;
     if (c.op == SCR_C_REGK) return SCRgetReg(c.v);
+  } else if (code.size() == 2 && c.op == SCR_C_REGK && code[1].op == SCR_C_BINARY_K) {
+    return int32_t(SCRapply2(ScrOp(code[1].sub), uint32_t(SCRgetReg(c.v)), uint32_t(code[1].v)));
   }
   return SCRevalCode(code);
 }
