@@ -18,7 +18,7 @@ int32_t ScrArgs::calc(int32_t dflt) {
     p_ = SCRcalc(p_, &v);
     return v;
   }
-  if (it->expr.any) v = SCRevalExpr(it->expr.code);
+  if (it->expr.any) v = SCRevalExpr(it->expr);
   passed(it);
   return v;
 }

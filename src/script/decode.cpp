@@ -13,26 +13,15 @@
 #include "script/regs.h"
 #include "script/text.h"
 
-namespace {
-constexpr uint32_t kNoPc = UINT32_MAX;
-}  // namespace
-
 struct ScrDecoded {
-  int kind = 0;
-  uint32_t start = 0, next = 0;
+  ScrLine line;  // what the statement loop reads
   std::string text;
-  int32_t cmd = SCR_CMD_NONE;
-  uint32_t argAt = 0;
   ScrTape tape;
   // '@' statements
   ScrAssign assign;
   uint8_t assignForm = SCR_TAPE_TEXT;
   bool assignMore = false, assignConsts = false;
   uint32_t defineGen = 0;
-  // The statements that ran after this one last: the one after it, and where its jump went.
-  ScrDecoded* after = nullptr;
-  uint32_t jumpPc = kNoPc;
-  ScrDecoded* jump = nullptr;
 };
 
 namespace {
@@ -45,7 +34,6 @@ struct SlotCache {
   uint32_t size = 0;
   Entries list;
   std::unordered_map<uint32_t, ScrDecoded*> index;
-  ScrDecoded* last = nullptr;  // the entry handed out last
 };
 
 int startValue() {
@@ -62,7 +50,6 @@ void renew(SlotCache& c, int32_t slot, uint32_t generation) {
   if (gHolds > 1) gRetired.push_back(std::move(c.list));
   c.list.clear();
   c.index.clear();
-  c.last = nullptr;
   c.generation = generation;
   c.text = SCRslotText(slot);
   c.size = SCRslotSize(slot);
@@ -87,14 +74,21 @@ ScrDecoded* decode(SlotCache& c, int32_t slot, uint32_t pc, char* buf, size_t ca
   const char* start;
   const char* next = SCRscanLine(text + pc, buf, cap, &kind, &start);
   ScrDecoded& d = *c.list.emplace_back(std::make_unique<ScrDecoded>());
-  d.kind = kind;
-  d.start = uint32_t(start - text);
-  d.next = uint32_t(next - text);
   d.text = buf;
+  ScrLine& l = d.line;
+  l.pc = pc;
+  l.kind = kind;
+  l.start = uint32_t(start - text);
+  l.next = uint32_t(next - text);
+  l.text = d.text.c_str();
+  l.decoded = &d;
+  l.slot = slot;
+  l.generation = c.generation;
   if (kind == SCR_LINE_COMMAND) {
-    d.cmd = SCRfindCommand(d.text.c_str());
-    d.argAt = uint32_t(argsOf(d.text.c_str()) - d.text.c_str());
-    d.tape.base = d.text.c_str();
+    l.cmd = SCRfindCommand(l.text);
+    l.args = argsOf(l.text);
+    l.tape = &d.tape;
+    d.tape.base = l.text;
     d.tape.size = uint32_t(d.text.size());
     d.tape.slot = slot;
     d.tape.generation = c.generation;
@@ -151,41 +145,34 @@ void compileItem(ScrTape* t, ScrTapeItem& it) {
 
 }  // namespace
 
-int SCRfetchLine(int32_t slot, uint32_t pc, char* buf, size_t cap, ScrLine* line) {
+const ScrLine* SCRfetchLine(const ScrLine* prev, int32_t slot, uint32_t pc, char* buf, size_t cap,
+                            ScrLine* scratch) {
   if (!gOn || slot < 0 || slot >= SCR_SLOT_COUNT) {
     const char* text = SCRslotText(slot);
-    if (!text) return 0;
-    scan(text, SCRclampPc(slot, pc), buf, cap, line);
-    return 1;
+    if (!text) return nullptr;
+    scan(text, SCRclampPc(slot, pc), buf, cap, scratch);
+    return scratch;
   }
+  uint32_t generation = ScrSlotGen[slot];
+  if (generation == 0) return nullptr;
+  // Linked only within one load of the slot; the checks come before a renewal may free prev.
+  ScrLine* from = prev && prev->decoded && prev->slot == slot && prev->generation == generation
+                      ? &prev->decoded->line
+                      : nullptr;
   SlotCache& c = gCaches[slot];
-  uint32_t generation = SCRslotGeneration(slot);
-  if (generation == 0) return 0;
   if (c.generation != generation) renew(c, slot, generation);
   if (pc > c.size - 1) pc = c.size - 1;
-  ScrDecoded* prev = c.last;
-  ScrDecoded* d = !prev ? nullptr : prev->next == pc ? prev->after : prev->jumpPc == pc ? prev->jump : nullptr;
-  if (!d) {
-    auto it = c.index.find(pc);
-    d = it != c.index.end() ? it->second : decode(c, slot, pc, buf, cap);
-    if (prev && prev->next == pc) {
-      prev->after = d;
-    } else if (prev) {
-      prev->jumpPc = pc;
-      prev->jump = d;
-    }
+  if (from && from->next == pc && from->after) return from->after;
+  if (from && from->jumpPc == pc && from->jump) return from->jump;
+  auto it = c.index.find(pc);
+  ScrLine* line = &(it != c.index.end() ? it->second : decode(c, slot, pc, buf, cap))->line;
+  if (from && from->next == pc) {
+    from->after = line;
+  } else if (from) {
+    from->jumpPc = pc;
+    from->jump = line;
   }
-  c.last = d;
-  line->pc = pc;
-  line->kind = d->kind;
-  line->start = d->start;
-  line->next = d->next;
-  line->text = d->text.c_str();
-  line->cmd = d->cmd;
-  line->args = d->text.c_str() + d->argAt;
-  line->tape = d->kind == SCR_LINE_COMMAND ? &d->tape : nullptr;
-  line->decoded = d;
-  return 1;
+  return line;
 }
 
 void SCRrunAssignLine(const ScrLine& line) {
@@ -222,7 +209,7 @@ ScrTapeItem* SCRtapeFind(ScrTape* t, uint32_t* next, const char* p, uint8_t read
 }
 
 size_t SCRtapeText(const ScrTapeItem* it, const ScrTape* t, char* buf, size_t cap) {
-  if (it->form != SCR_TAPE_LITERAL) return SCRcopyRegText(it->expr.any ? SCRevalExpr(it->expr.code) : -1, buf, cap);
+  if (it->form != SCR_TAPE_LITERAL) return SCRcopyRegText(it->expr.any ? SCRevalExpr(it->expr) : -1, buf, cap);
   const char* s = t->base + it->litAt;
   if (!it->plain || it->litLen >= cap) return SCRcopyText(buf, cap, s, it->litLen);
   std::memcpy(buf, s, it->litLen);  // what the copy of whole characters gives when all are single bytes

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/cache.h"
 #include "script/expr.h"
 #include "script/interp.h"
 
@@ -50,12 +51,30 @@ struct ScrLine {
   int32_t cmd = 0;               // command lines: the command index, or SCR_CMD_NONE
   const char* args = nullptr;    // command lines: after the command word and its blanks
   ScrTape* tape = nullptr;       // null: the handler reads the text
-  ScrDecoded* decoded = nullptr;
+  ScrDecoded* decoded = nullptr; // null: scanned, not cached
+  // A cached line: its slot and load, and the lines that ran after it last (the one after it, and
+  // where its jump went).
+  int32_t slot = -1;
+  uint32_t generation = 0;
+  const ScrLine* after = nullptr;
+  uint32_t jumpPc = UINT32_MAX;
+  const ScrLine* jump = nullptr;
 };
 
-// The statement at offset pc of slot's text (an offset beyond it means its end). With the cache off,
-// scanned into buf. 0 when the slot holds no text.
-int SCRfetchLine(int32_t slot, uint32_t pc, char* buf, size_t cap, ScrLine* line);
+// The statement at offset pc of slot's text (an offset beyond it means its end): the cache's entry, or
+// with the cache off the statement scanned into buf and described in scratch. Null when the slot holds
+// no text. prev is the line that ran before (or null): the new one is linked to it.
+const ScrLine* SCRfetchLine(const ScrLine* prev, int32_t slot, uint32_t pc, char* buf, size_t cap,
+                            ScrLine* scratch);
+// The same, first following the links of prev.
+inline const ScrLine* SCRnextLine(const ScrLine* prev, int32_t slot, uint32_t pc, char* buf, size_t cap,
+                                  ScrLine* scratch) {
+  if (prev && prev->slot == slot && prev->generation == SCRslotGeneration(slot)) {
+    if (prev->next == pc && prev->after) return prev->after;
+    if (prev->jumpPc == pc && prev->jump) return prev->jump;
+  }
+  return SCRfetchLine(prev, slot, pc, buf, cap, scratch);
+}
 // Runs a '@' statement.
 void SCRrunAssignLine(const ScrLine& line);
 

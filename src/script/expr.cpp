@@ -213,27 +213,46 @@ bool fits(const std::vector<ScrCode>& code) {
   return true;
 }
 
+// Gives a compiled expression its shape.
+void shape(ScrExpr* e) {
+  const std::vector<ScrCode>& c = e->code;
+  e->shape = SCR_SHAPE_CODE;
+  if (c.size() == 1 && (c[0].op == SCR_C_CONST || c[0].op == SCR_C_REGK)) {
+    e->shape = c[0].op == SCR_C_CONST ? SCR_SHAPE_CONST : SCR_SHAPE_REG;
+    e->a = c[0].v;
+  } else if (c.size() == 2 && c[0].op == SCR_C_REGK && c[1].op == SCR_C_BINARY_K) {
+    e->shape = c[1].sub == SCR_OP_ADD ? SCR_SHAPE_REG_ADD : SCR_SHAPE_REG_OP;
+    e->op = c[1].sub;
+    e->a = c[0].v;
+    e->b = c[1].v;
+  }
+}
+
 }  // namespace
 
 const char* SCRcompileCalc(const char* text, ScrExpr* out, ScrCompileInfo* info) {
   out->code.clear();
   Compiler c{&out->code, info};
   const char* p = c.calc(text, &out->any);
+  shape(out);
   return c.ok && fits(out->code) ? p : nullptr;
 }
 
 const char* SCRcompileAssign(const char* text, ScrAssign* out, ScrCompileInfo* info) {
-  out->index.clear();
-  Compiler c{&out->index, info};
+  *out = ScrAssign{};
+  out->index.any = true;
+  Compiler c{&out->index.code, info};
   const char* p = c.varIndex(text, &out->local);
+  shape(&out->index);
   while (*p && *p != '=') p += SCRcharLen(p);
   out->store = *p != 0;
   if (out->store) {
     Compiler v{&out->value.code, info};
     p = v.calc(SCRskipBlanks(p + 1), &out->value.any);
+    shape(&out->value);
     c.ok = c.ok && v.ok && fits(out->value.code);
   }
-  return c.ok && fits(out->index) ? p : nullptr;
+  return c.ok && fits(out->index.code) ? p : nullptr;
 }
 
 int32_t SCRevalCode(const std::vector<ScrCode>& code) {
@@ -259,13 +278,4 @@ int32_t SCRevalCode(const std::vector<ScrCode>& code) {
     }
   }
   return int32_t(st[sp - 1]);
-}
-
-void SCRrunAssign(const ScrAssign& a) {
-  if (!a.store) return;
-  int32_t index = SCRevalExpr(a.index);
-  int32_t before = a.local ? SCRgetLocal(index) : SCRgetReg(index);
-  int32_t v = a.value.any ? SCRevalExpr(a.value.code) : before;
-  if (v == before) return;
-  a.local ? SCRsetLocal(index, v) : SCRsetReg(index, v);
 }

@@ -18,16 +18,22 @@ struct ScrCode {
   int32_t v;
 };
 
+// The commonest expressions, run without the code: a number, a register, a register and a number.
+enum : uint8_t { SCR_SHAPE_CODE, SCR_SHAPE_CONST, SCR_SHAPE_REG, SCR_SHAPE_REG_ADD, SCR_SHAPE_REG_OP };
+
 // An expression whose code pushes its value; none when the text held no term (the reader's default
 // then stays).
 struct ScrExpr {
   std::vector<ScrCode> code;
   bool any = false;
+  uint8_t shape = SCR_SHAPE_CODE;
+  uint8_t op = 0;
+  int32_t a = 0, b = 0;
 };
 
 // A variable statement '@...=...': the target's index and the value.
 struct ScrAssign {
-  std::vector<ScrCode> index;
+  ScrExpr index;
   bool local = false;
   bool store = false;  // an '=' follows the target (without one nothing is stored)
   ScrExpr value;
@@ -46,15 +52,21 @@ const char* SCRcompileAssign(const char* text, ScrAssign* out, ScrCompileInfo* i
 
 // Runs code that pushes one value.
 int32_t SCRevalCode(const std::vector<ScrCode>& code);
-// The same, with the commonest shapes (a number, a register, a register and a constant) inline.
-inline int32_t SCRevalExpr(const std::vector<ScrCode>& code) {
-  const ScrCode& c = code[0];
-  if (code.size() == 1) {
-    if (c.op == SCR_C_CONST) return c.v;
-    if (c.op == SCR_C_REGK) return SCRgetReg(c.v);
-  } else if (code.size() == 2 && c.op == SCR_C_REGK && code[1].op == SCR_C_BINARY_K) {
-    return int32_t(SCRapply2(ScrOp(code[1].sub), uint32_t(SCRgetReg(c.v)), uint32_t(code[1].v)));
+// The value of an expression that has one.
+[[gnu::always_inline]] inline int32_t SCRevalExpr(const ScrExpr& e) {
+  switch (e.shape) {
+    case SCR_SHAPE_CONST: return e.a;
+    case SCR_SHAPE_REG: return SCRgetReg(e.a);
+    case SCR_SHAPE_REG_ADD: return int32_t(uint32_t(SCRgetReg(e.a)) + uint32_t(e.b));
+    case SCR_SHAPE_REG_OP: return int32_t(SCRapply2(ScrOp(e.op), uint32_t(SCRgetReg(e.a)), uint32_t(e.b)));
+    default: return SCRevalCode(e.code);
   }
-  return SCRevalCode(code);
 }
-void SCRrunAssign(const ScrAssign& a);
+[[gnu::always_inline]] inline void SCRrunAssign(const ScrAssign& a) {
+  if (!a.store) return;
+  int32_t index = SCRevalExpr(a.index);
+  int32_t before = a.local ? SCRgetLocal(index) : SCRgetReg(index);
+  int32_t v = a.value.any ? SCRevalExpr(a.value) : before;
+  if (v == before) return;
+  a.local ? SCRsetLocal(index, v) : SCRsetReg(index, v);
+}

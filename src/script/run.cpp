@@ -26,6 +26,8 @@ bool taskGone() {
 
 uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
   char stmt[SCR_STATEMENT_CAP];  // one per call: a handler may run statements itself
+  ScrLine scratch;               // the statement in stmt, when the cache does not hold it
+  const ScrLine* prev = nullptr;
   ScrDecodeHold hold;
   ScrResult = 0;
   *flags = 0;
@@ -39,11 +41,13 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
       *flags = SCR_R_STOP;
       return pc;
     }
-    ScrLine line;
-    if (!SCRfetchLine(ScrCurSlot, pc, stmt, sizeof stmt, &line)) {
+    const ScrLine* fetched = SCRnextLine(prev, ScrCurSlot, pc, stmt, sizeof stmt, &scratch);
+    if (!fetched) {
       *flags = SCR_R_STOP;
       return pc;
     }
+    prev = fetched;
+    const ScrLine& line = *fetched;
     pc = line.pc;
     ScrLineStart = pc;
     ScrMoreArgs = 0;
