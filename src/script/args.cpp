@@ -27,20 +27,21 @@ size_t ScrArgs::str(char* buf, size_t cap) {
   if (cap == 0) return 0;
   buf[0] = 0;
   lastBuf_ = buf;
-  lastStr_ = SCRtapeItem(tape_, &next_, p_, SCR_TAPE_STR);
-  if (!lastStr_) {
+  const ScrTapeItem* it = SCRtapeItem(tape_, &next_, p_, SCR_TAPE_STR);
+  lastStr_ = it ? next_ : 0;
+  if (!it) {
     p_ = SCRreadStr(p_, buf, cap);
     return std::strlen(buf);
   }
-  size_t n = SCRtapeText(lastStr_, tape_, buf, cap);
-  passed(lastStr_);
+  size_t n = SCRtapeText(it, tape_, buf, cap);
+  passed(it);
   return n;
 }
 
 size_t ScrArgs::word(char* buf, size_t cap) {
   if (cap == 0) return 0;
   buf[0] = 0;
-  lastStr_ = nullptr;
+  lastStr_ = 0;
   p_ = SCRreadWord(p_, buf, cap);
   return std::strlen(buf);
 }
@@ -57,5 +58,5 @@ bool ScrArgs::atEnd() const {
 }
 
 int ScrArgs::findLabel(const char* name, uint32_t* target, int required) {
-  return SCRtapeLabel(tape_, name == lastBuf_ ? lastStr_ : nullptr, name, target, required);
+  return SCRtapeLabel(tape_, name == lastBuf_ ? lastStr_ : 0, name, target, required);
 }

@@ -62,7 +62,7 @@ class ScrArgs {
   const char* p_;
   ScrTape* tape_;
   uint32_t next_ = 0;               // the reader's place on the tape
-  ScrTapeItem* lastStr_ = nullptr;  // the decoded argument the last str() gave, and into which buffer
+  uint32_t lastStr_ = 0;            // 1 + the tape item the last str() read, 0 for none; into which buffer
   const char* lastBuf_ = nullptr;
 };
 

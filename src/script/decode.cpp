@@ -217,7 +217,8 @@ size_t SCRtapeText(const ScrTapeItem* it, const ScrTape* t, char* buf, size_t ca
   return it->litLen;
 }
 
-int SCRtapeLabel(ScrTape* tape, ScrTapeItem* item, const char* name, uint32_t* target, int required) {
+int SCRtapeLabel(ScrTape* tape, uint32_t index, const char* name, uint32_t* target, int required) {
+  ScrTapeItem* item = tape && index > 0 && index <= tape->items.size() ? &tape->items[index - 1] : nullptr;
   bool memo = item && item->form == SCR_TAPE_LITERAL && ScrCurSlot == tape->slot &&
               SCRslotGeneration(tape->slot) == tape->generation;
   if (memo && item->labelGen == tape->generation) {

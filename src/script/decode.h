@@ -96,8 +96,9 @@ inline ScrTapeItem* SCRtapeItem(ScrTape* tape, uint32_t* next, const char* p, ui
 }
 // A text argument from its item, as SCRreadStr copies it into buf; its length.
 size_t SCRtapeText(const ScrTapeItem* item, const ScrTape* tape, char* buf, size_t cap);
-// SCRfindLabel for the text item gave: a literal's label is looked up once per load of the slot.
-int SCRtapeLabel(ScrTape* tape, ScrTapeItem* item, const char* name, uint32_t* target, int required);
+// SCRfindLabel for the text that the tape's item (1 + its index, 0 for none) gave: a literal's label is
+// looked up once per load of the slot.
+int SCRtapeLabel(ScrTape* tape, uint32_t item, const char* name, uint32_t* target, int required);
 
 // While one is alive, no entry handed out is freed (a slot dropped meanwhile keeps them until then).
 struct ScrDecodeHold {
