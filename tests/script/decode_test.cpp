@@ -213,6 +213,15 @@ TEST_F(Decode, ErrorsAndConstantsRunAlike) {
        "#define V 20\n:Start\n:Top\n@@3 = @@3 + 2;\n@V[@@3 & 3] = @@3;\n@[5] = @V[1] + @@[3];\nWait 1\nJump \"Top\"\n", ""},
       {"arguments over lines", ":Start\n:Top\nRegFill 1,\n  3,\n  @[9] + 1\n@[9] = @[9] + 1;\nWait 1\nJump \"Top\"\n", ""},
       {"a comma inside an index", ":Start\n:Top\n@[1, 2] = 7;\nRegFill @[1,2], 3\nWait 1\nJump \"Top\"\n", ""},
+      {"double-byte text", ":Start\n:Top\nRegSetStr 40, 2, \"\x82\xa0\x82\xa2\x82\xa4\"\nRegSetStr 44, 1, \"a\x82\xa0\"\nWait 1\nJump \"Top\"\n", ""},
+      {"a label longer than its buffer", ":Start\n:Top\nJump \"" + std::string(300, 'L') + "\"\n@[1] = @[1] + 1;\nWait 1\nJump \"Top\"\n:" +
+           std::string(255, 'L') + "\n@[2] = @[2] + 1;\nWait 1\nJump \"Top\"\n", ""},
+      {"a statement longer than the statement buffer",
+       ":Start\n:Top\nRegFill 1, 2, 1" + [] {
+         std::string s;
+         for (int i = 0; i < 3000; ++i) s += " +\n 1";
+         return s;
+       }() + "\nWait 1\nJump \"Top\"\n", ""},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> files{{"system.vqs", c.boot}};
