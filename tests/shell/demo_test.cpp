@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/events.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "support/runner.h"
@@ -29,6 +34,33 @@ TEST(Demo, BootsIntoItsSceneAndPlaysOn) {
   EXPECT_GT(sky & 0xFF, (sky >> 16 & 0xFF) + 40) << std::hex << sky;
   EXPECT_GT(grass >> 8 & 0xFF, (grass & 0xFF) + 20) << std::hex << grass;
   EXPECT_GT(grass >> 8 & 0xFF, (grass >> 16 & 0xFF) + 20) << std::hex << grass;
+}
+
+// A click in the sound scene plays its sound and the scene goes on: the loop that waits for clicks must
+// yield after each one, or the same click is seen again in the same frame for ever. Run in a child with
+// an alarm, so a scene that never yields fails instead of hanging the suite.
+TEST(DemoDeathTest, SoundSceneGoesOnAfterClicks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dir = MivoTempDir();
+  std::filesystem::copy(std::string(MIVO_SOURCE_DIR) + "/demo", dir, std::filesystem::copy_options::recursive);
+  std::ofstream(dir + "/system.vqs") << ":start\n\tExtJump \"sound\", \"sound\"\n";
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        MivoRunOptions o;
+        o.ticks = 40;
+        o.beforeTick = [](int tick) {
+          PLTEvent e{};
+          e.x = 400;
+          e.y = 300;
+          if (tick % 10 == 5) e.type = PLT_EV_BUTTONDOWN;
+          if (tick % 10 == 7) e.type = PLT_EV_BUTTONUP;
+          if (e.type) PLTpushEvent(e);
+        };
+        const MivoRun run = MivoRunHeadless(dir, o);
+        std::_Exit(run.ticks == 40 && run.boxes.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
