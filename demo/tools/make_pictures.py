@@ -63,12 +63,14 @@ def window(path):
     # A message window panel with a lighter frame.
     pal = [(30, 30, 60), (200, 200, 230), (60, 60, 110)]
 
+    w, h = 760, 150
+
     def px(x, y):
-        if x < 3 or y < 3 or x >= 397 or y >= 97:
+        if x < 3 or y < 3 or x >= w - 3 or y >= h - 3:
             return 1
         return 2 if (x + y) % 8 < 4 and y < 12 else 0
 
-    write_bmp(path, 400, 100, pal, px)
+    write_bmp(path, w, h, pal, px)
 
 
 def sun(path):
