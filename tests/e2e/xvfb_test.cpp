@@ -107,4 +107,40 @@ TEST(DummyDrivers, RealBinaryRunsItsScriptsAndEnds) {
   }
 }
 
+// The real binary's command line: help and version end at once, an unknown option ends with the usage
+// and status 2, and without a folder beside a build tree (no game there) it says so with status 16.
+TEST(DummyDrivers, RealBinaryCommandLine) {
+  const char* build = std::getenv("MIVO_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  struct Case {
+    const char* args;
+    int status;
+    const char* outHas;
+    const char* errHas;
+  } cases[] = {
+      {"--help", 0, "Usage: mivo [GAME_DIR]", ""},
+      {"--version", 0, "mivo ", ""},
+      {"--bogus", 2, "", "Usage: mivo [GAME_DIR]"},
+      {"", 16, "", "no game beside the executable"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("mivo-cmd-" + Unique());
+    std::filesystem::create_directories(tmp);
+    const std::string t = Quote(tmp.string());
+    std::ofstream(tmp / "run.sh") << "cd " << t << " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" << t
+                                  << " timeout 20 " << Quote(std::string(build) + "/mivo") << " " << c.args
+                                  << " >out.log 2>err.log; echo $? >status\n";
+    ASSERT_EQ(std::system(("bash " + Quote((tmp / "run.sh").string())).c_str()), 0);
+    std::ifstream statusFile(tmp / "status"), outFile(tmp / "out.log"), errFile(tmp / "err.log");
+    int status = -1;
+    statusFile >> status;
+    const std::string out((std::istreambuf_iterator<char>(outFile)), std::istreambuf_iterator<char>());
+    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, c.status) << c.args << "\n" << err;
+    EXPECT_NE(out.find(c.outHas), std::string::npos) << c.args << "\n" << out;
+    EXPECT_NE(err.find(c.errHas), std::string::npos) << c.args << "\n" << err;
+    std::filesystem::remove_all(tmp);
+  }
+}
+
 }  // namespace

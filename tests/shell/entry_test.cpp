@@ -36,17 +36,21 @@ std::string Game() { return MivoTempGame(":start\n\tWait 60\n\tJump \"start\"\n"
 TEST(Entry, ExitCodes) {
   struct Case {
     const char* name;
-    bool holdLock, missingFolder, refuseWindow;
+    bool holdLock;
+    const char* dir;  // null: a game that runs
+    bool refuseWindow;
     uint32_t code;
     int status;
   } cases[] = {
-      {"normal end", false, false, false, APP_EXIT_NORMAL, 0},
-      {"another copy runs", true, false, false, APP_EXIT_RUNNING, 1},
-      {"no game folder", false, true, false, APP_EXIT_NOSETUP, 0x10},
-      {"no window", false, false, true, APP_EXIT_WINDOW, 0x12},
+      {"normal end", false, nullptr, false, APP_EXIT_NORMAL, 0},
+      {"another copy runs", true, nullptr, false, APP_EXIT_RUNNING, 1},
+      {"no game folder", false, "/no/such/game", false, APP_EXIT_NOSETUP, 0x10},
+      // No folder named, and the test's own folder (the build tree) holds no game.
+      {"no game beside the executable", false, "", false, APP_EXIT_NOSETUP, 0x10},
+      {"no window", false, nullptr, true, APP_EXIT_WINDOW, 0x12},
   };
   for (const Case& c : cases) {
-    const std::string dir = c.missingFolder ? "/no/such/game" : Game();
+    const std::string dir = c.dir ? c.dir : Game();
     if (c.holdLock) {
       ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
     }
