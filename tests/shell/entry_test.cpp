@@ -68,13 +68,21 @@ TEST(Entry, ExitCodes) {
   }
 }
 
+// The box names the file a user would put into the game folder, relative to it; stderr lists every place
+// looked in as a native path, the game folder's and the secondary root's.
 TEST(Entry, MissingBootScriptEndsTheStartUpWithItsBox) {
-  const MivoRun run = MivoRunHeadless(MivoTempDir());
+  const std::string dir = MivoTempDir();
+  testing::internal::CaptureStderr();
+  const MivoRun run = MivoRunHeadless(dir);
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(run.exitCode, APP_EXIT_ENGINE);
   EXPECT_EQ(APPprocessStatus(run.exitCode), 0x13);
   ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_NE(run.boxes[0].text.find("Script Load Error:["), std::string::npos) << run.boxes[0].text;
+  EXPECT_EQ(run.boxes[0].text, "Script Load Error:[system.vqs]\n");
   EXPECT_EQ(run.ticks, 0);
+  for (const std::string& want : {dir + "/system.vqs\n", dir + "/Script/system.FBX\n", std::string("/mivo/")})
+    EXPECT_NE(err.find(want), std::string::npos) << want << " in\n" << err;
+  EXPECT_EQ(err.find('\\'), std::string::npos) << err;
 }
 
 TEST(Entry, SecondInstanceTouchesNothing) {
