@@ -220,6 +220,39 @@ TEST(DemoWalk, EveryScreenOfTheDemo) {
   EXPECT_TRUE(choice);
 }
 
+// Clicks as quick as the window system may deliver them: the button goes down and up within one frame, so
+// every menu sees the press and the release together. After taking a choice a menu must let a frame pass
+// before it looks again, or it takes the same click for ever and the frame never ends.
+void ClickQuickly(const std::string& game) {
+  alarm(30);
+  struct Quick {
+    int tick;
+    int32_t x, y;
+  };
+  static const Quick kQuick[] = {
+      {40, 400, kTitleSettings}, {80, 400, kRowSpeed},     {100, 400, kRowScreen},  {120, 400, kRowBack},
+      {160, 400, kTitleStart},   {300, kSaveX, kButtonsY}, {340, 400, kSlot1Y},    {380, 400, kSlotBackY},
+      {560, kLogX, kButtonsY},   {600, 400, 300},          {640, kSkipX, kButtonsY}, {700, 400, 300},
+  };
+  MivoRunOptions o;
+  o.ticks = 800;
+  o.beforeTick = [](int tick) {
+    for (const Quick& q : kQuick) {
+      if (q.tick - 3 == tick) Push(PLT_EV_MOUSEMOVE, q.x, q.y);
+      if (q.tick != tick) continue;
+      Push(PLT_EV_BUTTONDOWN, q.x, q.y);
+      Push(PLT_EV_BUTTONUP, q.x, q.y);
+    }
+  };
+  const MivoRun run = MivoRunHeadless(game, o);
+  std::_Exit(run.boxes.empty() && run.ticks == o.ticks ? 0 : 1);
+}
+
+TEST(DemoDeathTest, QuickClicksAreTakenOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ClickQuickly(DemoCopy()), ::testing::ExitedWithCode(0), "");
+}
+
 void ClickAllOver(const std::string& game) {
   alarm(30);
   MivoRunOptions o;
@@ -235,7 +268,7 @@ void ClickAllOver(const std::string& game) {
 }
 
 // A click every few frames on whatever is under the mouse never stops the demo: every loop that waits for
-// input yields a frame. Run in a child with an alarm, so a loop that never yields fails instead of hanging.
+// input yields a frame.
 TEST(DemoDeathTest, RapidClicksNeverStopTheGame) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string game = DemoCopy();
