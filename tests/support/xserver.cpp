@@ -81,7 +81,38 @@ XServer::XServer(int w, int h, bool whiteRoot) : dir_(MivoTempDir()) {
 }
 
 XServer::~XServer() {
+  if (wm_ > 0) Kill(wm_);
   if (pid_ > 0) Kill(pid_);
+}
+
+bool XServer::StartWindowManager() {
+  if (display_.empty() || !HaveTools({"openbox"})) return false;
+  wm_ = fork();
+  if (wm_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    if (std::FILE* log = std::freopen((dir_ + "/openbox.log").c_str(), "a", stderr)) (void)log;
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // It is up once it has taken the root window's manager selection.
+  for (int i = 0; i < 100; ++i) {
+    if (Run("xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window") == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string XServer::Xdotool(const std::string& args) const {
+  const std::string out = dir_ + "/xdotool.out";
+  if (Run("env DISPLAY=" + display_ + " xdotool " + args + " >" + out + " 2>>" + dir_ + "/xdotool.log") != 0) return "";
+  const std::string s = Slurp(out);
+  return s.empty() ? " " : s;
+}
+
+bool XServer::WindowPng(const std::string& window, const std::string& png) const {
+  return Run("xwd -silent -id " + window + " -display " + display_ + " >" + dir_ + "/window.xwd 2>/dev/null") == 0 &&
+         Run("convert " + dir_ + "/window.xwd " + png + " 2>/dev/null") == 0;
 }
 
 bool XServer::Screenshot(int* w, int* h, std::vector<uint8_t>* rgb) const {

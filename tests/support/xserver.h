@@ -20,9 +20,16 @@ class XServer {
   const std::string& log() const { return log_; }
   // The whole screen as rows of RGB; false when the screenshot failed.
   bool Screenshot(int* w, int* h, std::vector<uint8_t>* rgb) const;
+  // One window (an X window id) as a PNG file; false when it failed.
+  bool WindowPng(const std::string& window, const std::string& png) const;
+  // Starts openbox on the server (stopped with it); false when it is missing or does not start.
+  bool StartWindowManager();
+  // Runs xdotool with the arguments on the server, with a deadline; its output when it succeeded, else
+  // empty.
+  std::string Xdotool(const std::string& args) const;
 
  private:
-  pid_t pid_ = -1;
+  pid_t pid_ = -1, wm_ = -1;
   std::string display_, log_, dir_;
 };
 
