@@ -1,11 +1,11 @@
 // Slots 49 to 52: the 2:1 half average, the table-driven scatter, the palette map and the mosaic.
 #include <cstring>
 
+#include "base/fix.h"
 #include "blit/effects.h"
 #include "blit/fx_common.h"
 #include "blit/ops.h"
 #include "blit/prmtbl.h"
-#include "script/fix.h"
 
 int32_t (*BltNoSmooth)();
 
@@ -165,7 +165,7 @@ int32_t Phase(int32_t p, int32_t t, int32_t half) {
 // the tile's centre.
 template <int Bpp>
 int32_t Mosaic(MIVO_FX_ARGS) {
-  const Cell* cell = BltCurCell;
+  const BltCellArgs* cell = BltCurArgs;
   if (!cell || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   const int32_t tw = P(3), th = P(4);

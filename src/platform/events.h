@@ -5,7 +5,7 @@
 
 enum : uint32_t {
   PLT_EV_QUIT = 1,     // the quit message (PLTpostQuit); a = exit code
-  PLT_EV_CLOSE,        // the system asks the program to end (a signal, the session ending)
+  PLT_EV_CLOSE,        // the system asks the program to end (the session ending; signals: platform/signals.h)
   PLT_EV_SYSCLOSE,     // the close box or the window manager's close command (Alt+F4 in most desktops)
   PLT_EV_ACTIVATE,     // a = 1 focus gained, 0 focus lost
   PLT_EV_PAINT,        // the window needs its picture again
@@ -34,6 +34,10 @@ struct PLTEvent {
   uint32_t mod;     // PLT_MOD_* held at the event
   char text[64];    // 0-terminated CP932
 };
+
+// The window messages the engine posts to its shell (Windows' numbers, so their order of meaning stays
+// familiar); the error report below the shell asks for the close with APP_WM_CLOSE.
+enum : uint32_t { APP_WM_DESTROY = 0x0002, APP_WM_CLOSE = 0x0010, APPM_MODESWITCHED = 0x500 };
 
 // 1 when an event waits (the backend's pending events are taken in first).
 int PLTpeekEvent();

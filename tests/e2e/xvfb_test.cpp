@@ -47,18 +47,17 @@ void ExpectNear(Rgb got, uint32_t want, const char* what) {
 // Clicks and keys for the real window: game coordinates are mapped through the letterbox while the game is
 // full screen (800x600 scaled to 960x720, centred on 1280x720) and used as they are in a window.
 struct Player {
-  const XServer& x;
-  std::string window;
+  std::string display, window;
   bool fullScreen = true;
   void Click(int gx, int gy, int settleMs) const {
     const int wx = fullScreen ? 160 + gx * 6 / 5 : gx, wy = fullScreen ? gy * 6 / 5 : gy;
-    x.Xdotool("mousemove --window " + window + " " + std::to_string(wx) + " " + std::to_string(wy));
+    XDo(display, "mousemove --window " + window + " " + std::to_string(wx) + " " + std::to_string(wy));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    x.Xdotool("click 1");
+    XDo(display, "click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
   }
   void Key(const std::string& key, int settleMs) const {
-    x.Xdotool("key --clearmodifiers " + key);
+    XDo(display, "key --clearmodifiers " + key);
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
   }
 };
@@ -73,9 +72,10 @@ TEST(Xvfb, RealBinaryPlaysTheDemo) {
     GTEST_SKIP() << "Xvfb, xwd, convert, xdotool, xprop or openbox is missing (deps/debian.txt)";
   const char* build = std::getenv("MIVO_BUILD_DIR");
   ASSERT_NE(build, nullptr);
-  XServer x(kW, kH, true);
+  const XServer x(kW, kH, true);
   ASSERT_FALSE(x.display().empty()) << "no X server answered: " << x.log();
-  ASSERT_TRUE(x.StartWindowManager());
+  const WindowManager wm(x.display());
+  ASSERT_TRUE(wm.Running());
   const std::string game = MivoTempDir();
   std::filesystem::copy(MIVO_SOURCE_DIR "/demo", game, std::filesystem::copy_options::recursive);
   MivoProcess mivo(std::string(build) + "/mivo", game, x.display());
@@ -94,9 +94,8 @@ TEST(Xvfb, RealBinaryPlaysTheDemo) {
   ExpectNear(At(shot, 1200, 360), 0x000000, "right bar");
   const Rgb sky = At(shot, 640, 20);
   EXPECT_GT(sky.b, sky.g + 20);
-  Player p{x, x.Xdotool("search --sync --limit 1 --class mivo")};
-  if (p.window.size() > 1) p.window.pop_back();  // the newline
-  ASSERT_GT(p.window.size(), 1u) << mivo.Log();
+  Player p{x.display(), XDoLine(x.display(), "search --sync --limit 1 --class mivo")};
+  ASSERT_FALSE(p.window.empty()) << mivo.Log();
 
   p.Click(400, 434, 800);   // Settings
   p.Click(400, 174, 500);   // text speed: fast

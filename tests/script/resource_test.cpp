@@ -58,10 +58,10 @@ TEST_F(Resources, BootScriptIncludesAndDataComeFromTheGameFolder) {
   EXPECT_TRUE(PLTheadlessBoxes().empty());
 }
 
-// The box names the first place looked in, the game folder's own name for the file, not the last
-// candidate (under Script\ or the secondary root).
+// The box names the first place looked in, relative to the game folder, not the last candidate (under
+// Script\ or the secondary root).
 TEST_F(Resources, AMissingScriptNamesWhereItWasLookedFor) {
   EXPECT_EQ(SCRstartMain("system.vqs"), 0);
   ASSERT_FALSE(PLTheadlessBoxes().empty());
-  EXPECT_EQ(PLTheadlessBoxes().back().text, "Script Load Error:[" + game.string() + "\\system.vqs]\n");
+  EXPECT_EQ(PLTheadlessBoxes().back().text, "Script Load Error:[system.vqs]\n");
 }

@@ -38,7 +38,10 @@ void Kill(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-int Run(const std::string& command) { return std::system(("timeout -k 2 20 " + command).c_str()); }
+int Run(const std::string& command, const std::string& display = "") {
+  const std::string env = display.empty() ? "" : "DISPLAY=" + display + " ";
+  return std::system((env + "timeout -k 2 20 " + command).c_str());
+}
 
 // Xvfb writes its display number once it listens; the number is read with a deadline.
 pid_t StartXvfb(int w, int h, bool whiteRoot, const std::string& dir, std::string* display) {
@@ -81,33 +84,7 @@ XServer::XServer(int w, int h, bool whiteRoot) : dir_(MivoTempDir()) {
 }
 
 XServer::~XServer() {
-  if (wm_ > 0) Kill(wm_);
   if (pid_ > 0) Kill(pid_);
-}
-
-bool XServer::StartWindowManager() {
-  if (display_.empty() || !HaveTools({"openbox"})) return false;
-  wm_ = fork();
-  if (wm_ == 0) {
-    setenv("DISPLAY", display_.c_str(), 1);
-    if (std::FILE* log = std::freopen((dir_ + "/openbox.log").c_str(), "a", stderr)) (void)log;
-    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // It is up once it has taken the root window's manager selection.
-  for (int i = 0; i < 100; ++i) {
-    if (Run("xprop -display " + display_ + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window") == 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
-std::string XServer::Xdotool(const std::string& args) const {
-  const std::string out = dir_ + "/xdotool.out";
-  if (Run("env DISPLAY=" + display_ + " xdotool " + args + " >" + out + " 2>>" + dir_ + "/xdotool.log") != 0) return "";
-  const std::string s = Slurp(out);
-  return s.empty() ? " " : s;
 }
 
 bool XServer::WindowPng(const std::string& window, const std::string& png) const {
@@ -121,6 +98,47 @@ bool XServer::Screenshot(int* w, int* h, std::vector<uint8_t>* rgb) const {
   if (Run("xwd -root -silent -display " + display_ + " >" + dir_ + "/shot.xwd 2>/dev/null") != 0) return false;
   if (Run("convert " + dir_ + "/shot.xwd -depth 8 " + shot + " 2>/dev/null") != 0) return false;
   return ReadPpm(shot, w, h, rgb);
+}
+
+WindowManager::WindowManager(const std::string& display) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    if (std::FILE* log = std::freopen("/dev/null", "w", stderr)) (void)log;
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The selection owner answers once it manages the screen.
+  for (int i = 0; i < 100 && pid_ > 0 && !running_; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running_ = Run("xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+  }
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) Kill(pid_);
+}
+
+bool XDo(const std::string& display, const std::string& args) {
+  return Run("xdotool " + args + " >/dev/null 2>&1 </dev/null", display) == 0;
+}
+
+std::string XDoLine(const std::string& display, const std::string& args) {
+  std::FILE* p = popen(("DISPLAY=" + display + " timeout -k 2 20 xdotool " + args + " 2>/dev/null </dev/null").c_str(), "r");
+  if (!p) return "";
+  char line[256] = {};
+  const bool got = std::fgets(line, sizeof line, p) != nullptr;
+  if (pclose(p) != 0 || !got) return "";
+  std::string s = line;
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+bool XPointer(const std::string& display, int* x, int* y) {
+  std::FILE* p = popen(("DISPLAY=" + display + " timeout -k 2 20 xdotool getmouselocation 2>/dev/null").c_str(), "r");
+  if (!p) return false;
+  const int got = std::fscanf(p, "x:%d y:%d", x, y);
+  return pclose(p) == 0 && got == 2;
 }
 
 MivoProcess::MivoProcess(const std::string& binary, const std::string& game, const std::string& display)
