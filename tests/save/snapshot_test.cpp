@@ -35,6 +35,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "shell/syscmd.h"
+#include "shell/wiring.h"
 #include "support/bmp_writer.h"
 #include "support/runner.h"
 #include "support/script_files.h"
@@ -715,6 +716,7 @@ TEST_F(Snapshot, PageStartSaveAndLoadRollTheRegistersBack) {
                            "ILoad 5\nWait 1\nWait 1\nWait 1\n";
   MivoScriptFileAdd("game.vqs", text);
   HISbindCommands();
+  APPwireHistory();
   HisHook.capture = SAVcaptureSnapshot;
   HisHook.ringGuard = [] { return &MemoryRing.guard; };
   command("IFileSet 0, \"game.vqs\"");
