@@ -121,8 +121,8 @@ TEST(Xvfb, RealBinaryPlaysTheDemo) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   // What the walk wrote: the slot, and the settings in the global data file (fast text, a window).
-  EXPECT_EQ(std::filesystem::exists(game + "/Save/Mivo_s00.dat") ? std::filesystem::file_size(game + "/Save/Mivo_s00.dat") : 0,
-            0x30030u);
+  const std::string slot = game + "/Save/Mivo_s00.dat";
+  EXPECT_EQ(std::filesystem::exists(slot) ? std::filesystem::file_size(slot) : 0, 0x30030u);
   std::ifstream g(game + "/Mivo_gbl.dat", std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 11324u) << mivo.Log();

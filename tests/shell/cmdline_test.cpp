@@ -18,10 +18,10 @@ std::string Read(std::FILE* f) {
 TEST(CommandLine, HelpVersionOptionsAndTheGameFolder) {
   struct Case {
     std::vector<const char*> args;
-    int status;            // -1: the game runs
-    const char* gameDir;   // when it runs
-    const char* outHas;    // "" when stdout stays empty
-    const char* errHas;    // "" when stderr stays empty
+    int status;           // -1: the game runs
+    const char* gameDir;  // when it runs
+    const char* outHas;   // "" when stdout stays empty
+    const char* errHas;   // "" when stderr stays empty
   } cases[] = {
       {{}, -1, nullptr, "", ""},
       {{"demo"}, -1, "demo", "", ""},

@@ -150,6 +150,10 @@ MivoProcess::MivoProcess(const std::string& binary, const std::string& game, con
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("XDG_RUNTIME_DIR", game.c_str(), 1);  // its own single-instance lock: a game may be running
   setenv("XDG_DATA_HOME", game.c_str(), 1);    // and its own written files
+  // Under a sanitizer build, the X11 and D-Bus client libraries keep allocations to the end that the leak
+  // check cannot place (some from modules unloaded by then), so it would fail every clean exit here; the
+  // engine's own leaks are checked in the in-process suites.
+  setenv("LSAN_OPTIONS", "detect_leaks=0", 0);
   if (std::FILE* log = std::freopen((game + "/mivo.log").c_str(), "w", stderr)) (void)log;
   execl(binary.c_str(), binary.c_str(), game.c_str(), static_cast<char*>(nullptr));
   _exit(127);
