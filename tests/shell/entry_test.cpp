@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "display/display.h"
+#include "platform/audio.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
@@ -11,6 +13,7 @@
 #include "shell/appinfo.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
+#include "sound/dsl.h"
 #include "support/runner.h"
 
 namespace {
@@ -71,6 +74,11 @@ TEST(Entry, MissingBootScriptEndsTheStartUpWithItsBox) {
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_NE(run.boxes[0].text.find("Script Load Error:["), std::string::npos) << run.boxes[0].text;
   EXPECT_EQ(run.ticks, 0);
+  // What the start-up had opened is closed again: a sound device left open mixes on during the exit.
+  EXPECT_FALSE(PLTaudioIsOpen());
+  EXPECT_FALSE(DSLisReady());
+  EXPECT_FALSE(DXGLDisplay.open);
+  EXPECT_FALSE(PLTheadlessWindow().shown);
 }
 
 TEST(Entry, SecondInstanceTouchesNothing) {
