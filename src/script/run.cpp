@@ -14,6 +14,9 @@
 namespace {
 
 uint32_t gTaskSerial;  // record serial of the running task when SCRrunTask began
+// Statements run since the current SCRstep began, against ScrStatementLimit. Counted across every
+// SCRrunTask call of the step, so that leaving for a message block and coming back does not restart it.
+uint32_t gStepStatements;
 
 // A cell task whose own command replaced its record or took it off the list has ended its turn.
 bool taskGone() {
@@ -28,8 +31,8 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
   ScrResult = 0;
   *flags = 0;
   gTaskSerial = CELallocSerial(ScrCurTaskId);
-  for (uint32_t count = 1;; ++count) {
-    if (ScrStatementLimit && count > ScrStatementLimit) {
+  for (;;) {
+    if (ScrStatementLimit && ++gStepStatements > ScrStatementLimit) {
       *flags = SCR_R_YIELD;
       return pc;
     }
@@ -148,6 +151,7 @@ void serveForcedJumps() {
 }  // namespace
 
 int SCRstep() {
+  gStepStatements = 0;
   setRunning(SCR_MAIN_TASK);
   if (!ScrCurTask) return 1;
   if (ScrInterrupt & 0x1000000u) {
