@@ -1,7 +1,7 @@
-// The snapshot restore: the input (after a first byte choosing the route) is a page snapshot, cut or
-// padded to its size, written by the engine's own writer into a slot file (or, for one input in eight,
-// into the memory ring and its ring file), so that it passes the checks, and loaded back as the deferred
-// load does it; the restored page is captured again and runs two frames.
+// The snapshot restore: the input is a route byte, then a page snapshot, cut or padded to its size. The
+// engine's own writer puts it into a slot file (or, for one route in eight, into the memory ring and its
+// ring file), so that it passes the checks, and the deferred load reads it back; the restored page is
+// captured again and runs two frames. Route bit 3 keeps the chip warm-up as stored.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!SCRstartMain("page.vqs")) return 0;
   std::memset(&CurSnapshot, 0, sizeof CurSnapshot);
   std::memcpy(&CurSnapshot, data + 1, std::min(size - 1, sizeof CurSnapshot));
+  // The engine bounds a warm-up at a minute of steps, each over every chip record; most inputs keep theirs
+  // short so that the time goes to the rest of the restore.
+  if (!(data[0] & 8)) CurSnapshot.chip[CW_WARMUP] &= 15;
   const bool ring = (data[0] & 7) == 7;
   if (ring) {
     MemoryRing.entries[0] = CurSnapshot;

@@ -106,6 +106,6 @@ int main(int argc, char** argv) {
   CurSnapshot.chip[CW_WARMUP] = 0x7FFFFFFF;
   CurSnapshot.cellList[0] = 0x80000000u;
   CurSnapshot.cellList[1] = 0xFFFFFFFFu;
-  MivoSaveSeed(argv[1], "hostile.bin", seed(0));
+  MivoSaveSeed(argv[1], "hostile.bin", seed(8));
   return 0;
 }
