@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "blit/blit.h"
+#include "compose/compose.h"
 #include "display/display.h"
 #include "display/surface.h"
 #include "scene/scene.h"
 #include "script/cell.h"
 #include "script/interp.h"
-#include "shell/compose.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/fix.h"
 #include "blit/effects.h"
 #include "blit/fx_common.h"
 #include "blit/prmtbl.h"
-#include "script/fix.h"
 
 using namespace blit;
 

@@ -1,8 +1,8 @@
 // Slots 32 to 34: a solid fill, a double sine wave, and a blend through a per-pixel mask.
+#include "base/fix.h"
 #include "blit/effects.h"
 #include "blit/fx_common.h"
 #include "blit/fx_twins.h"
-#include "script/fix.h"
 
 using namespace blit;
 

@@ -1,11 +1,11 @@
 // Slots 49 to 52: the 2:1 half average, the table-driven scatter, the palette map and the mosaic.
 #include <cstring>
 
+#include "base/fix.h"
 #include "blit/effects.h"
 #include "blit/fx_common.h"
 #include "blit/ops.h"
 #include "blit/prmtbl.h"
-#include "script/fix.h"
 
 int32_t (*BltNoSmooth)();
 

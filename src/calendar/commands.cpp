@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/fix.h"
 #include "calendar/calendar.h"
 #include "calendar/evtmap.h"
 #include "calendar/lunar.h"
 #include "calendar/planner.h"
 #include "script/command.h"
-#include "script/fix.h"
 #include "script/interp.h"
 #include "script/regs.h"
 #include "script/text.h"

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fix.h"
 #include "calendar/planner.h"
 #include "display/image.h"
 #include "display/surface.h"
 #include "input/state.h"
-#include "save/save.h"
 #include "scene/extprm.h"
 #include "scene/scene.h"
-#include "script/fix.h"
+#include "script/global.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"

@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "base/fix.h"
 #include "calendar/evtmap.h"
-#include "script/fix.h"
 #include "script/regs.h"
 
 EvtKindRec EvtKind[EVT_KIND_COUNT];

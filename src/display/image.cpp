@@ -7,8 +7,8 @@
 #include "display/display.h"
 #include "display/rebuild_log.h"
 #include "files/fileio.h"
+#include "files/report.h"
 #include "files/resolve.h"
-#include "shell/report.h"
 
 namespace {
 

@@ -2,24 +2,24 @@
 
 #include <cstring>
 
+#include "compose/compose.h"
 #include "input/cursor.h"
 #include "input/state.h"
-#include "menu/syscmd.h"
 #include "message/textslot.h"
-#include "save/save.h"
 #include "scene/extprm.h"
 #include "scene/scene.h"
 #include "script/cell.h"
 #include "script/command.h"
+#include "script/global.h"
 #include "script/interp.h"
 #include "script/regs.h"
-#include "shell/app.h"
-#include "shell/compose.h"
-#include "shell/modules.h"
+#include "sound/movie.h"
 #include "sound/snd.h"
 
 ExCmdLayer ExCmdLayerRec[EXC_LAYERS];
 ExCmdQueueRec ExCmdQueue;
+int32_t ExitVoiceGroup = 0;
+ExcHooks ExcHook;
 
 namespace {
 
@@ -212,7 +212,7 @@ void RunCode(uint32_t code, int32_t n) {
       CloseFrom(n);
       break;
     case ExcThumbnail:
-      SAVmakeThumbnail();
+      if (ExcHook.makeThumbnail) ExcHook.makeThumbnail();
       ScrInterrupt |= kForcedJump;
       CloseFrom(n);
       break;
@@ -394,12 +394,9 @@ void EXCplaySysVoice(int32_t group) {
     SNDsysVoicePlay(7, -group, -3);  // the entry of the group played last
 }
 
-void EXCbindCommands() {
-  SCRbind("ExCmdCtrl", SCRcomExCmdCtrl);
-  SYSbindCommands();
-}
+void EXCbindCommands() { SCRbind("ExCmdCtrl", SCRcomExCmdCtrl); }
 
 void EXCreset() {
   Clear();
-  SYSreset();
+  ExitVoiceGroup = 0;
 }

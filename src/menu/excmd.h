@@ -49,7 +49,17 @@ int32_t ExCmdManager(int32_t op, int32_t layer, int32_t index, int32_t* value);
 // Plays system-voice group g (0 none) on channel 7 by the voice mode of global value 43.
 void EXCplaySysVoice(int32_t group);
 
-// Binds ExCmdCtrl and the system commands.
+// The system-voice group that the quit-with-voice code chose (0 none); the shell plays it at the exit.
+extern int32_t ExitVoiceGroup;
+
+// What the layers reach in higher modules, set by the shell's wiring; null entries mean "not there".
+struct ExcHooks {
+  // Makes the save thumbnail of the current frame (the thumbnail code).
+  int (*makeThumbnail)() = nullptr;
+};
+extern ExcHooks ExcHook;
+
+// Binds ExCmdCtrl.
 void EXCbindCommands();
-// Layers, queue and the configuration groups back to their start-up state.
+// Layers, queue and the exit voice back to their start-up state.
 void EXCreset();

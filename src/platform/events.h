@@ -35,6 +35,10 @@ struct PLTEvent {
   char text[64];    // 0-terminated CP932
 };
 
+// The window messages the engine posts to its shell (Windows' numbers, so their order of meaning stays
+// familiar); the error report below the shell asks for the close with APP_WM_CLOSE.
+enum : uint32_t { APP_WM_DESTROY = 0x0002, APP_WM_CLOSE = 0x0010, APPM_MODESWITCHED = 0x500 };
+
 // 1 when an event waits (the backend's pending events are taken in first).
 int PLTpeekEvent();
 // Takes the oldest event into e; 0 when none.

@@ -12,10 +12,6 @@
 #include "save/save.h"
 #include "save/slots.h"
 
-uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
-uint32_t GlobalValues[SAV_GBL_VALUES];
-uint32_t ReadPageBits[SAV_READ_PAGES / 32];
-ChoiceRecord ChoiceRecords[SAV_CHOICES];
 uint32_t GblRewrite = 0;
 
 namespace {
@@ -34,17 +30,6 @@ void putLocalTime(uint8_t* p) {
   if (!t) return;  // the date is never read back: leave it zero
   const int parts[6] = {t->tm_year + 1900, t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec};
   for (int i = 0; i < 6; ++i) putU16(p + 2 * i, parts[i]);
-}
-
-bool testBit(const uint32_t* words, int32_t n, int32_t count) {
-  return n >= 0 && n < count && (words[n / 32] >> (n % 32) & 1u);
-}
-
-// Sets or clears bit n; true when it changed.
-bool changeBit(uint32_t* words, int32_t n, int32_t count, bool on) {
-  if (n < 0 || n >= count || testBit(words, n, count) == on) return false;
-  words[n / 32] ^= 1u << (n % 32);
-  return true;
 }
 
 }  // namespace
@@ -90,22 +75,17 @@ int SAVreadGlobal() {
   return SAVloadFile(path, data) && SAVparseGlobal(data.data(), uint32_t(data.size()));
 }
 
-int SAVisPageRead(int32_t page) { return testBit(ReadPageBits, page, SAV_READ_PAGES); }
 void SAVmarkPageRead(int32_t page) {
-  if (changeBit(ReadPageBits, page, SAV_READ_PAGES, true)) SAVwriteGlobal();
+  if (SCRchangeGblBit(ReadPageBits, page, SAV_READ_PAGES, 1)) SAVwriteGlobal();
 }
 
-int SAVtestGblFlag(int32_t f) { return testBit(GlobalFlags, f, SAV_GBL_FLAGS); }
 void SAVsetGblFlag(int32_t f) {
-  if (changeBit(GlobalFlags, f, SAV_GBL_FLAGS, true)) SAVwriteGlobal();
+  if (SCRchangeGblBit(GlobalFlags, f, SAV_GBL_FLAGS, 1)) SAVwriteGlobal();
 }
 void SAVclearGblFlag(int32_t f) {
-  if (changeBit(GlobalFlags, f, SAV_GBL_FLAGS, false)) SAVwriteGlobal();
+  if (SCRchangeGblBit(GlobalFlags, f, SAV_GBL_FLAGS, 0)) SAVwriteGlobal();
 }
 
-int32_t SAVgetGblValue(int32_t i) {
-  return i >= 0 && i < SAV_GBL_VALUES ? static_cast<int32_t>(GlobalValues[i]) : 0;
-}
 void SAVsetGblValue(int32_t i, int32_t v) {
   if (i < 0 || i >= SAV_GBL_VALUES || GlobalValues[i] == static_cast<uint32_t>(v)) return;
   GlobalValues[i] = static_cast<uint32_t>(v);
@@ -114,10 +94,7 @@ void SAVsetGblValue(int32_t i, int32_t v) {
 
 void SAVreset() {
   SAVresetSlots();
-  std::memset(GlobalFlags, 0, sizeof GlobalFlags);
-  std::memset(GlobalValues, 0, sizeof GlobalValues);
-  std::memset(ReadPageBits, 0, sizeof ReadPageBits);
-  std::memset(ChoiceRecords, 0, sizeof ChoiceRecords);
+  SCRclearGlobals();
   GblRewrite = 0;
   std::memset(IFile, 0, sizeof IFile);
   std::memset(&PageIndex, 0, sizeof PageIndex);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "compose/compose.h"
 #include "files/fileio.h"
 #include "files/scramble.h"
 #include "platform/localtime.h"
@@ -13,7 +14,6 @@
 #include "scene/scene.h"
 #include "scene/thumbnail.h"
 #include "script/regs.h"
-#include "shell/compose.h"
 
 MemoryRingRec MemoryRing;
 void (*SavComposeFrame)();

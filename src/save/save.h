@@ -1,9 +1,11 @@
 #pragma once
 // Save data: the names of the three kinds of save file, and the global data file with the persistent
-// flags, values, read pages and choice records it holds.
+// flags, values, read pages and choice records it holds (the tables: script/global.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "script/global.h"
 
 // ---- save file names
 enum : int32_t { SAV_KIND_GLOBAL = 0, SAV_KIND_SLOT = 1, SAV_KIND_CUSTOM = 2, SAV_KIND_COUNT = 3 };
@@ -33,14 +35,6 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t kind);
 int SAVloadFile(const char* path, std::vector<uint8_t>& out);
 
 // ---- the global data file
-enum : int32_t { SAV_GBL_FLAGS = 1024, SAV_GBL_VALUES = 1280, SAV_READ_PAGES = 32000, SAV_CHOICES = 256 };
-
-struct ChoiceRecord {
-  uint32_t page;     // history page id with bits 28-31 clear; 0 = free record
-  uint32_t choices;  // bit k: choice k taken; bit 16+k: choice k drawn in the alternative colour
-};
-static_assert(sizeof(ChoiceRecord) == 8 && offsetof(ChoiceRecord, choices) == 4);
-
 // The file image, little-endian. Only the date and magic (the first 20 bytes) are scrambled; the
 // scrambler's trailer makes them 28.
 struct GlobalDataFile {
@@ -54,10 +48,6 @@ static_assert(sizeof(GlobalDataFile) == 11324);
 static_assert(offsetof(GlobalDataFile, readPages) == 28 && offsetof(GlobalDataFile, flags) == 4028);
 static_assert(offsetof(GlobalDataFile, values) == 4156 && offsetof(GlobalDataFile, choices) == 9276);
 
-extern uint32_t GlobalFlags[SAV_GBL_FLAGS / 32];
-extern uint32_t GlobalValues[SAV_GBL_VALUES];
-extern uint32_t ReadPageBits[SAV_READ_PAGES / 32];
-extern ChoiceRecord ChoiceRecords[SAV_CHOICES];
 // While 0 nothing writes the global file; ISaveGbl and ILoadGbl turn it on for good.
 extern uint32_t GblRewrite;
 
@@ -69,13 +59,11 @@ int SAVreadGlobal();
 // The checks and the copy behind it, over a file image of size bytes.
 int SAVparseGlobal(const uint8_t* data, uint32_t size);
 
-// Readers give 0 outside the ranges; setters ignore them and rewrite the file only on a change.
-int SAVisPageRead(int32_t page);
+// The setters of the tables (script/global.h): they ignore indices outside the ranges and rewrite the
+// file only on a change.
 void SAVmarkPageRead(int32_t page);
-int SAVtestGblFlag(int32_t f);
 void SAVsetGblFlag(int32_t f);
 void SAVclearGblFlag(int32_t f);
-int32_t SAVgetGblValue(int32_t i);
 void SAVsetGblValue(int32_t i, int32_t v);
 
 // The start-up state: default names, empty tables, the rewrite switch off.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compose/compose.h"
 #include "display/image.h"
 #include "display/surface.h"
 #include "files/fileio.h"
@@ -18,7 +19,6 @@
 #include "script/cache.h"
 #include "script/interp.h"
 #include "script/text.h"
-#include "shell/compose.h"
 
 PageSnapshot CurSnapshot;
 uint32_t SnapshotTaken;

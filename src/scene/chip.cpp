@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/fix.h"
 #include "display/d3d.h"
 #include "display/surface.h"
 #include "scene/extprm.h"
 #include "scene/scene.h"
 #include "script/cell.h"
-#include "script/fix.h"
 
 ChipRecord ChipTable[CHIP_COUNT];
 ChipEngineState ChipState = {1, 0};

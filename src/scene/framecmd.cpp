@@ -1,13 +1,13 @@
 // Cell frames, copying, work values, the hit test and the commands that steer the composition.
 #include <climits>
 
+#include "compose/compose.h"
 #include "display/display.h"
 #include "scene/commands.h"
 #include "scene/internal.h"
 #include "scene/scene.h"
 #include "script/interp.h"
 #include "script/regs.h"
-#include "shell/compose.h"
 
 namespace {
 enum : int32_t { CELL_COPY_VALUES = 24 };

@@ -1,13 +1,13 @@
 #pragma once
-// Scene state shared by the cell and surface commands, the composition and the page snapshot: the
-// clip rectangles, the picture names of the surfaces and the cell operations other modules call.
+// Scene state shared by the cell and surface commands and the page snapshot: the picture names of the
+// surfaces and the cell operations other modules call. The clip rectangles are the composition's.
 #include <cstddef>
 #include <cstdint>
 
+#include "compose/compose.h"
 #include "display/surface.h"
 
 enum : int32_t {
-  CLIP_COUNT = 16,
   SURF_NAME_COUNT = 1000,
   SURF_NAME_BYTES = 128,
   SURF_NAME_STEPS = 8,
@@ -15,13 +15,6 @@ enum : int32_t {
   SCN_SURF_LIMIT = 1005,  // highest surface number a command accepts
   SCN_CELLS = 1500,       // script cells 0..1499
 };
-
-// Rectangles the cells may be clipped to; entry 0 is the whole screen. Entries are only added.
-struct ClipTableRec {
-  DXGLRect rect[CLIP_COUNT];
-  int32_t count;
-};
-extern ClipTableRec ClipTable;
 
 // The file name (without folder) of the picture in each surface 0..999: one whole name, or eight
 // 16-byte step names of layered loads. The page snapshot stores it.

@@ -9,7 +9,6 @@
 #include "script/interp.h"
 #include "script/text.h"
 
-ClipTableRec ClipTable;
 char SurfNameTable[SURF_NAME_COUNT][SURF_NAME_BYTES];
 CELHooks CELHook;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compose/compose.h"
 #include "display/display.h"
 #include "display/image.h"
 #include "display/rebuild_log.h"
@@ -11,7 +12,6 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "script/text.h"
-#include "shell/compose.h"
 
 namespace {
 enum : size_t { NAME_CAP = 260 };

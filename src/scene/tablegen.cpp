@@ -6,9 +6,9 @@
 #include <numbers>
 #include <utility>
 
+#include "base/fix.h"
 #include "blit/prmtbl.h"
 #include "scene/commands.h"
-#include "script/fix.h"
 
 namespace {
 enum : uint32_t { AXIS_HEAD = 20, RST_ENTRY = 6 };

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fix.h"
 #include "blit/prmtbl.h"
 #include "files/fileio.h"
+#include "files/report.h"
 #include "files/resolve.h"
 #include "scene/commands.h"
-#include "script/fix.h"
 #include "script/regs.h"
-#include "shell/report.h"
 
 namespace {
 enum : size_t { NAME_CAP = 260, RST_ENTRY = 6, GRID_HEAD = 4 };

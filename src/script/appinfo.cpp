@@ -1,12 +1,12 @@
 // The application-information commands: items to registers and back.
 #include <cstring>
 
+#include "files/appinfo.h"
 #include "script/command.h"
 #include "script/handlers.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
-#include "shell/appinfo.h"
 
 void SCRcomGetAppInfo(ScrArgs& a) {
   int32_t var = a.calc(), len = a.calc(), key = a.calc();

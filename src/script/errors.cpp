@@ -1,8 +1,8 @@
 #include "script/errors.h"
 
+#include "files/appinfo.h"
+#include "files/report.h"
 #include "platform/msgbox.h"
-#include "shell/appinfo.h"
-#include "shell/report.h"
 
 void SCRerrorBox(const char* text) { PLTmessageBox(APPdefaultTitle, text, PLT_MB_OK); }
 

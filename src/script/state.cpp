@@ -1,9 +1,9 @@
 // The interpreter's shared state and its start-up and shut-down.
 #include <cstring>
 
+#include "base/fix.h"
 #include "script/cache.h"
 #include "script/cell.h"
-#include "script/fix.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/fix.h"
 #include "script/cache.h"
 #include "script/calc.h"
 #include "script/errors.h"
-#include "script/fix.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"

@@ -14,8 +14,7 @@ enum : uint32_t {
   APP_EXIT_UNMOUNT = 0x2000, APP_EXIT_UNINIT = 0x4000, APP_EXIT_DESKTOP = 0x800,
 };
 
-// Window messages the shell posts to itself (Windows' numbers, so their order of meaning stays familiar).
-enum : uint32_t { APP_WM_DESTROY = 0x0002, APP_WM_CLOSE = 0x0010, APPM_MODESWITCHED = 0x500 };
+// The window messages the shell posts to itself (APP_WM_CLOSE, ...) are in platform/events.h.
 
 extern char ProgramDir[4096];  // the game folder, absolute, without a trailing separator (the root keeps it)
 extern uint32_t OsVersionCode;
@@ -28,7 +27,6 @@ extern uint32_t FullScreen, ModeSwitching;
 extern char SavedCursorPath[260];
 extern int32_t WheelDelta;
 extern uint32_t WindowClosing, AppActive, AppWasActive, ModeResetReq;
-extern int32_t ExitVoiceGroup;
 
 // The whole process: start-up on the game folder (null: the executable's folder), loop, exit sequence.
 uint32_t WinMain(const char* gameDir);

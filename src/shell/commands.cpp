@@ -17,4 +17,5 @@ void APPbindCommands() {
   MNUbindCommands();
   TIBbindCommands();
   CALbindCommands();
+  SYSbindCommands();
 }

@@ -6,7 +6,6 @@
 #include "shell/commands.h"
 #include "shell/modules.h"
 
-int32_t ExitVoiceGroup = 0;
 int (*APPexitVoicePlaying)() = SNDsysVoiceIsPlaying;
 
 namespace {

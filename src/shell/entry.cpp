@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/appinfo.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
@@ -10,7 +11,6 @@
 #include "platform/lock.h"
 #include "platform/window.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
@@ -145,7 +145,6 @@ void APPreset() {
   WheelDelta = 0;
   WindowClosing = AppActive = 0;
   AppWasActive = ModeResetReq = 1;
-  ExitVoiceGroup = 0;
   APPexitVoicePlaying = SNDsysVoiceIsPlaying;
   APPappInfoReset();
   APPfreeDesktopAccess();

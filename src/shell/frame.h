@@ -6,7 +6,7 @@ extern int32_t FrameInterval, MaxFramesPerTick;
 extern uint32_t LastTickTime;
 extern int32_t LagRing[8], LagIndex, LagSum;
 extern int32_t ResumeCountdown;
-extern uint32_t SkipPageBreak;  // TickFrameCount and RedrawDone: shell/compose.h
+extern uint32_t SkipPageBreak;  // TickFrameCount and RedrawDone: compose/compose.h
 // The input method's changed flag (ImeCapture.changed): an input-method event not yet taken in by a text box.
 extern uint32_t& ImeEventFlag;
 

@@ -4,8 +4,10 @@
 
 #include "platform/events.h"
 
+#include "base/fix.h"
 #include "blit/blit.h"
 #include "calendar/commands.h"
+#include "compose/compose.h"
 #include "display/d3d.h"
 #include "display/display.h"
 #include "display/image.h"
@@ -35,11 +37,10 @@
 #include "scene/scene.h"
 #include "scene/thumbnail.h"
 #include "script/command.h"
-#include "script/fix.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
-#include "shell/compose.h"
+#include "shell/syscmd.h"
 #include "sound/dsl.h"
 #include "sound/movie.h"
 #include "sound/oggchan.h"

@@ -1,12 +1,13 @@
 // Connects the scene and the composition to the modules above them: the message window's cursor words,
 // the mouse cursor, picture names and the effect parameters of the cells.
+#include "compose/compose.h"
 #include "files/resolve.h"
 #include "input/cursor.h"
 #include "input/state.h"
 #include "message/textslot.h"
 #include "scene/extprm.h"
 #include "scene/scene.h"
-#include "shell/compose.h"
+#include "shell/wiring.h"
 
 namespace {
 int resolveGraph(const char* name, char* path, size_t cap, int32_t* place) {

@@ -2,11 +2,11 @@
 // full screen.
 #include <cstdio>
 
+#include "files/appinfo.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
 #include "shell/modules.h"

@@ -9,7 +9,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
+#include "files/appinfo.h"
 #include "shell/frame.h"
 #include "save/ifile.h"
 #include "shell/modules.h"
@@ -33,9 +33,11 @@ void APPwireModules() {
   APPComposeHook.movieLock = MOVlockTarget;
   DXGLpresentOverlay = MOVdrawShown;
   MovHook.requestRedraw = [] { FullRedrawReq = 1; };
+  MovHook.targetChanged = APPsurfaceChanged;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
   APPwireScene();
+  ExcHook.makeThumbnail = SAVmakeThumbnail;
   BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
   MsgHook.setGlobalValue = SAVsetGblValue;
@@ -81,5 +83,6 @@ void APPresetModules() {
   PLANreset();
   EVTreset();
   EXCreset();
+  SYSreset();
   PLTinputReset();
 }

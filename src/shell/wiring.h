@@ -4,3 +4,5 @@
 void APPwireModules();
 // Every built module's tables back to their start-up state (tests, engine restart).
 void APPresetModules();
+// Sets the composition's cursor hooks and the scene's picture resolver (engine start-up).
+void APPwireScene();

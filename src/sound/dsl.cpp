@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "files/fileio.h"
-#include "shell/report.h"
+#include "files/report.h"
 #include "sound/names.h"
 
 SoundSlot DSLSlotTable[DSL_SLOTS];

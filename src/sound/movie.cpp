@@ -1,8 +1,8 @@
 // Movie slots. A slot's movie is drawn by the engine itself: every frame the playing slots decode what is
-// due, mix their streams into the slot's picture and copy it into the target surface. A shown slot's
-// picture goes over every presented frame at the slot's rectangle, as a window over the game's would;
-// while the engine draws nothing, a new picture goes over the last frame, which is shown again. Nothing
-// runs on another thread.
+// due and mix their streams into the slot's picture. A slot that is not shown copies it into its target
+// surface; a shown slot's picture goes over every presented frame at the slot's rectangle, as a window
+// over the game's would; while the engine draws nothing, a new picture goes over the last frame, which is
+// shown again. Nothing runs on another thread.
 #include "sound/movie.h"
 
 #include <algorithm>
@@ -14,11 +14,11 @@
 #include "display/display.h"
 #include "display/surface.h"
 #include "files/fileio.h"
+#include "files/report.h"
 #include "files/resolve.h"
 #include "platform/movie.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "shell/report.h"
 #include "sound/snd.h"
 
 MovHooks MovHook;
@@ -151,13 +151,19 @@ bool drawPicture(int32_t slot) {
   return true;
 }
 
-// The picture into the target surface, under the lock the cell renderer takes.
+// A movie without a window of its own shows through its target surface: the picture goes there under the
+// lock the cell renderer takes, and the cells drawn from it are told. A shown movie's target only names
+// it to the renderer, so a script may pass any surface there, even the game's background.
 void fillTarget(int32_t slot) {
-  DXGLSurf* t = DXGLgetSurf(uint32_t(MovieSlots[slot].surface));
-  if (!t || !t->surface || t->bytesPerPixel != 4 || !Canvases[slot].picture) return;
-  std::lock_guard<std::mutex> hold(Locks[slot]);
-  DXGLlockSurf(uint32_t(MovieSlots[slot].surface), 0);
-  PLTsurfCopy(t->surface, 0, 0, Canvases[slot].picture, nullptr, PLT_NO_KEY);
+  const uint32_t id = uint32_t(MovieSlots[slot].surface);
+  DXGLSurf* t = DXGLgetSurf(id);
+  if (Views[slot].visible || !t || !t->surface || t->bytesPerPixel != 4 || !Canvases[slot].picture) return;
+  {
+    std::lock_guard<std::mutex> hold(Locks[slot]);
+    DXGLlockSurf(id, 0);
+    PLTsurfCopy(t->surface, 0, 0, Canvases[slot].picture, nullptr, PLT_NO_KEY);
+  }
+  if (MovHook.targetChanged) MovHook.targetChanged(id);
 }
 
 // While the engine draws nothing, a new movie picture goes over the last presented frame, which is shown

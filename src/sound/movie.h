@@ -1,8 +1,8 @@
 #pragma once
 // Movie slots: eight movies, each up to four files mixed with their own rectangles and alpha, shown over
-// the game at the slot's rectangle and copied into the slot's target surface for the cell renderer. While
-// a shown movie plays the engine draws no frames of its own (NoDrawFlag). Main thread only; the slot lock
-// keeps the target surface whole while the cell renderer draws from it.
+// the game at the slot's rectangle or, when not shown, copied into the slot's target surface for the cell
+// renderer. While a shown movie plays the engine draws no frames of its own (NoDrawFlag). Main thread
+// only; the slot lock keeps the target surface whole while the cell renderer draws from it.
 #include <cstdint>
 
 struct PLTMovie;
@@ -37,6 +37,8 @@ struct MovieSuspendStack {
 struct MovHooks {
   // A shown movie went away: the game's frame must be drawn again where it was.
   void (*requestRedraw)() = nullptr;
+  // A new picture landed in a target surface: the cells drawn from it must be drawn again.
+  void (*targetChanged)(uint32_t surface) = nullptr;
 };
 extern MovHooks MovHook;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/report.h"
 #include "script/regs.h"
-#include "shell/report.h"
 #include "sound/dsl.h"
 #include "sound/names.h"
 #include "sound/oggchan.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "script/fix.h"
+#include "base/fix.h"
 #include "sound/dsl.h"
 #include "sound/snd.h"
 

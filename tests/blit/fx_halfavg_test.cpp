@@ -1,8 +1,8 @@
 // Half-average, scatter, palette-map and mosaic effects (slots 49 to 52).
+#include "base/fix.h"
 #include "blit/effects.h"
 #include "fx_support.h"
 #include "message/textslot.h"
-#include "script/fix.h"
 
 namespace {
 

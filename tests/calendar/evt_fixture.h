@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fix.h"
 #include "calendar/commands.h"
 #include "calendar/evtmap.h"
 #include "calendar/planner.h"
@@ -20,7 +21,6 @@
 #include "scene/extprm.h"
 #include "scene/scene.h"
 #include "script/command.h"
-#include "script/fix.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"

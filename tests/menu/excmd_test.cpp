@@ -13,7 +13,7 @@
 #include "save/save.h"
 #include "script/regs.h"
 #include "shell/app.h"
-#include "shell/compose.h"
+#include "compose/compose.h"
 #include "sound/snd.h"
 #include "support/runner.h"
 

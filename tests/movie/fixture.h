@@ -48,6 +48,7 @@ class MovieTest : public ::testing::Test {
   }
   void TearDown() override {
     DXGLpresentOverlay = nullptr;
+    MovHook = MovHooks{};
     MOVreset();
     SNDreset();
     DXGLreset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/movie.h"
@@ -77,6 +78,30 @@ TEST_F(SlotTest, AHiddenMovieFillsItsTargetSurfaceOnly) {
   EXPECT_EQ(MOVfindByTarget(6), -1);
   MOVstop(2);
   EXPECT_EQ(MOVfindByTarget(5), -1);  // only a playing slot is found
+}
+
+// Only a movie without a window of its own draws into its target surface, and each new picture there is
+// announced so that the cells drawn from the surface are drawn again. A shown movie's target only names it.
+TEST_F(SlotTest, OnlyAHiddenMovieDrawsIntoItsTarget) {
+  static std::vector<uint32_t> announced;
+  MovHook.targetChanged = [](uint32_t surface) { announced.push_back(surface); };
+  struct Case {
+    int32_t show;
+    uint32_t want;  // surface 5 at (4, 4) after two frames
+    std::vector<uint32_t> announced;
+  } cases[] = {{0, 0x20C020, {5}}, {1, 0x123456, {}}};
+  for (const Case& c : cases) {
+    announced.clear();
+    ASSERT_EQ(DXGLcreateSurf(5, 64, 48, 0), 1);
+    ASSERT_EQ(DXGLfillRect(5, nullptr, 0x123456), 1);
+    ASSERT_EQ(MOVplayFile(2, "op", 5, 0, 0, 64, 48, c.show, 0), 1);
+    frame();
+    frame();  // no new picture due: nothing more is announced
+    EXPECT_TRUE(near(at(5, 4, 4), c.want)) << "show " << c.show;
+    EXPECT_EQ(announced, c.announced) << "show " << c.show;
+    EXPECT_EQ(MOVfindByTarget(5), 2) << "show " << c.show;  // the target still names the movie
+    MOVclose(2);
+  }
 }
 
 TEST_F(SlotTest, AnEndedMovieClosesUnlessItLoops) {

@@ -2,12 +2,12 @@
 // Chip and thumbnail fixtures: a clean particle engine, thumbnails and camera on top of the scene fixture.
 #include <cstring>
 
+#include "base/fix.h"
 #include "display/d3d.h"
 #include "fixture.h"
 #include "scene/chip.h"
 #include "scene/filter.h"
 #include "scene/thumbnail.h"
-#include "script/fix.h"
 
 class ChipTest : public SceneTest {
  protected:

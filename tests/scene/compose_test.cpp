@@ -113,6 +113,58 @@ TEST_F(SceneTest, NoDrawKeepsTheListOfThePreviousTick) {
   EXPECT_EQ(APPcomposeLayers(0), 0);
 }
 
+// A new picture lands in surface 20 after the list was built: the cells drawn from it are changed and
+// join the list, with the cells their groups invalidate, in draw order; other cells stay as listed.
+TEST_F(SceneTest, ANewPictureInASurfaceListsTheCellsDrawnFromIt) {
+  struct Made {
+    int32_t n, srcSurf, z;
+    uint32_t kind, dirty, group, redraw;
+  } made[] = {
+      {1, 20, 3, CellKindNormal, 0, 2, 0},                 // drawn from 20
+      {2, 21, 0, CellKindNormal, 0, 0, 2},                 // redrawn with group bit 1
+      {3, 21, 0, CellKindNormal, 0, 0, 4},                 // unrelated
+      {4, int32_t(SurfIdSystemMem | 20), -5, CellKindNormal, 0, 0, 0},  // 20 with a placement bit
+      {5, 20, 0, CellKindCapture, 0, 8, 0},                // a save-under cell: its state is the pass's own
+      {6, 20, 9, CellKindOverlay, 0, 16, 0},               // listed anyway, now changed
+      {7, 22, 1, CellKindNormal, 1, 0, 0},                 // changed before the list was built
+  };
+  for (const Made& m : made) {
+    Cell* c = CELalloc(m.n);
+    c->srcSurf = m.srcSurf;
+    c->z = m.z;
+    c->ovlKind = m.kind;
+    c->dirty = m.dirty;
+    c->groupMask = m.group;
+    c->redrawMask = m.redraw;
+  }
+  APPbuildDrawList();
+  APPsortDrawList();
+  ASSERT_EQ(std::vector<int32_t>(DrawList.cells, DrawList.cells + DrawList.count), (std::vector<int32_t>{5, 7, 6}));
+  APPsurfaceChanged(20);
+  EXPECT_EQ(std::vector<int32_t>(DrawList.cells, DrawList.cells + DrawList.count),
+            (std::vector<int32_t>{4, 2, 5, 7, 1, 6}));
+  EXPECT_EQ(DrawList.overlayCount, 2u);
+  EXPECT_EQ(DrawList.invalidMask, 2u);
+  const uint32_t dirty[] = {1, 0, 0, 1, 0, 1, 1};
+  for (const Made& m : made) EXPECT_EQ(cell(m.n)->dirty, dirty[m.n - 1]) << "cell " << m.n;
+  APPsurfaceChanged(30);  // nothing is drawn from it
+  EXPECT_EQ(DrawList.count, 6);
+  APPclearChanged();
+  EXPECT_EQ(cell(1)->dirty, 0u);
+}
+
+TEST_F(SceneTest, ANewPictureWhileNothingIsDrawnWaitsForTheNextList) {
+  CELalloc(1)->srcSurf = 20;
+  APPbuildDrawList();
+  NoDrawFlag = 1;
+  APPsurfaceChanged(20);
+  EXPECT_EQ(DrawList.count, 0);
+  EXPECT_EQ(cell(1)->dirty, 1u);
+  NoDrawFlag = 0;
+  APPbuildDrawList();
+  EXPECT_EQ(DrawList.count, 1);
+}
+
 // ---- APPrenderCell against a recording blitter table -------------------------------------------
 
 struct Call {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blit/blit.h"
+#include "compose/compose.h"
 #include "display/display.h"
 #include "display/rebuild_log.h"
 #include "display/surface.h"
@@ -18,7 +19,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
-#include "shell/compose.h"
+#include "shell/wiring.h"
 
 class SceneTest : public ::testing::Test {
  protected:

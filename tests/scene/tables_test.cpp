@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "base/fix.h"
 #include "blit/prmtbl.h"
 #include "files/fileio.h"
 #include "fixture.h"
 #include "scene/tables.h"
-#include "script/fix.h"
 
 namespace {
 class Tables : public SceneTest {

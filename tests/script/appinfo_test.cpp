@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "files/appinfo.h"
 #include "fixture.h"
 #include "script/cell.h"
-#include "shell/appinfo.h"
 #include "support/script_files.h"
 
 namespace {

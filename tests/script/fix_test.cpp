@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "script/fix.h"
+#include "base/fix.h"
 
 TEST(Fix, Random2IsTheMersenneTwister) {
   FIXreset();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "files/appinfo.h"
 #include "platform/audio.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
@@ -10,7 +11,6 @@
 #include "platform/lock.h"
 #include "platform/window.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
 #include "sound/dsl.h"

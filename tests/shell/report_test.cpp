@@ -8,10 +8,10 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
+#include "files/appinfo.h"
 #include "shell/desktop.h"
 #include "shell/modules.h"
-#include "shell/report.h"
+#include "files/report.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(Shell, ErrorReportShowsPathsRelativeToTheGameFolder) {
   };
   for (const Case& c : cases) {
     PLTheadlessReset();
-    std::snprintf(ProgramDir, sizeof ProgramDir, "%s", c.programDir);
+    FILsetProgramDir(c.programDir);
     APPreportError(c.close, c.category, "Script Load Error:[%s]\n", c.path);
     if (c.text) {
       ASSERT_EQ(PLTheadlessBoxes().size(), 1u) << c.path;
@@ -67,6 +67,7 @@ TEST_F(Shell, ErrorReportShowsPathsRelativeToTheGameFolder) {
     }
     EXPECT_EQ(ClosePosted(), c.close != 0) << c.path;
   }
+  FILsetProgramDir("");
 }
 
 TEST_F(Shell, QuietReportsDoNothingAtAll) {

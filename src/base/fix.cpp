@@ -1,4 +1,4 @@
-#include "script/fix.h"
+#include "base/fix.h"
 
 #include <cmath>
 #include <ctime>

@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "blit/blit.h"
-#include "scene/scene.h"
+#include "compose/compose.h"
 #include "script/cell.h"
-#include "shell/compose.h"
 
 APPComposeHooks APPComposeHook;
+ClipTableRec ClipTable;
 
 namespace {
 const int32_t NoParams[19] = {};

@@ -1,21 +1,21 @@
-#include "shell/report.h"
+#include "files/report.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "files/appinfo.h"
+#include "files/fileio.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
-#include "shell/app.h"
-#include "shell/appinfo.h"
-#include "shell/modules.h"
 
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The part of path after ProgramDir and its separator, or the whole path when it lies elsewhere.
+// The part of path after the game folder and its separator, or the whole path when it lies elsewhere.
 const char* RelativeToProgramDir(const char* path) {
+  const char* const ProgramDir = FILprogramDir();
   const size_t n = std::strlen(ProgramDir);
   if (n == 0 || std::strlen(path) <= n) return path;
   for (size_t i = 0; i < n; ++i) {
@@ -38,6 +38,6 @@ void APPreportError(int close, uint32_t category, const char* format, const char
   else
     std::snprintf(text, sizeof text, "%s", format);
   // Sound and movie failures are silent: a game must play on without them.
-  if (category & 0x00FFFFFBu) APPmessageBox(MainWindow, text, APPinfoString(0), PLT_MB_ICONSTOP | PLT_MB_SYSTEMMODAL);
+  if (category & 0x00FFFFFBu) PLTmessageBox(APPinfoString(0), text, PLT_MB_ICONSTOP | PLT_MB_SYSTEMMODAL);
   if (close) PLTpostMessage(APP_WM_CLOSE, 0, 0);
 }

@@ -5,7 +5,15 @@
 
 #include "display/surface.h"
 
-enum : int32_t { APP_DRAW_CELLS = 1500 };
+enum : int32_t { APP_DRAW_CELLS = 1500, CLIP_COUNT = 16 };
+
+// Rectangles the cells may be clipped to (Cell.clipIndex); entry 0 is the whole screen. The scene's
+// commands add entries, and only add them.
+struct ClipTableRec {
+  DXGLRect rect[CLIP_COUNT];
+  int32_t count;
+};
+extern ClipTableRec ClipTable;
 
 // Cell kinds (Cell.ovlKind).
 enum : uint32_t { CellKindNormal = 0, CellKindOverlay = 2, CellKindCapture = 3 };
@@ -40,6 +48,9 @@ int APPrenderBaseLayer();
 int APPcomposeLayers(uint32_t flags);
 int APPdrawCursor();
 void APPclearChanged();
+// A new picture landed in surf after the list was built (a movie's target): every cell drawn from it is
+// changed, and those not listed join this frame's list with the cells their groups invalidate.
+void APPsurfaceChanged(SurfId surf);
 
 // Renders every listed cell whose kind bit (1 << ovlKind) is in mask (and overlays while OvlMerge
 // is set), each onto its own destination surface.
@@ -61,8 +72,6 @@ struct APPComposeHooks {
   int (*mouseCursor)(int32_t* x, int32_t* y) = nullptr;
 };
 extern APPComposeHooks APPComposeHook;
-// Sets the composition's cursor hooks and the scene's picture resolver (engine start-up).
-void APPwireScene();
 
 // The software cursor's animation: 8 kinds of 16 frames.
 enum : int32_t { CURSOR_KINDS = 8, CURSOR_FRAMES = 16, MouseCursorKind = 0, PageCursorKindBase = 1 };

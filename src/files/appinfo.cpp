@@ -1,10 +1,9 @@
-#include "shell/appinfo.h"
+#include "files/appinfo.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/window.h"
-#include "shell/app.h"
 
 #ifndef MIVO_TITLE
 #define MIVO_TITLE "Mivo"

@@ -1,4 +1,4 @@
-#include "menu/syscmd.h"
+#include "shell/syscmd.h"
 
 #include <array>
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "files/appinfo.h"
 #include "input/cursor.h"
 #include "message/commands.h"
 #include "message/font.h"
@@ -21,7 +22,6 @@
 #include "script/regs.h"
 #include "script/text.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/frame.h"
 #include "sound/snd.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compose/compose.h"
 #include "display/display.h"
-#include "shell/compose.h"
 
 CursorFrame CursorAnimTable[CURSOR_KINDS][CURSOR_FRAMES];
 CursorAnimRec CursorAnimState[CURSOR_KINDS];

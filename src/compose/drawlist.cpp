@@ -1,7 +1,7 @@
 // The draw list: which cells are drawn this frame, in what order, and the layered composition.
+#include "compose/compose.h"
 #include "display/display.h"
 #include "script/cell.h"
-#include "shell/compose.h"
 
 DrawListRec DrawList;
 uint32_t FullRedrawReq, OvlMerge, CellRedrawReq, FrameOutIndex, CursorDrawn;
@@ -66,6 +66,28 @@ void APPbuildDrawList() {
       DrawList.cells[DrawList.count++] = n;
     }
   }
+}
+
+void APPsurfaceChanged(SurfId surf) {
+  uint32_t mask = 0;
+  bool normal = false;
+  for (int32_t n = 0; n < APP_DRAW_CELLS; ++n) {
+    Cell* c = CellTable[n];
+    if (!c || c->ovlKind == CellKindCapture || ((uint32_t(c->srcSurf) ^ surf) & SurfIdMask)) continue;
+    c->dirty = 1;
+    if (!isNormal(c)) continue;  // layers are listed whatever their state
+    mask |= c->groupMask;
+    normal = true;
+  }
+  if (NoDrawFlag || !normal) return;  // the next list takes the changed cells
+  bool listed[APP_DRAW_CELLS] = {};
+  for (int32_t i = 0; i < DrawList.count; ++i) listed[DrawList.cells[i]] = true;
+  DrawList.invalidMask |= mask;
+  for (int32_t n = 0; n < APP_DRAW_CELLS; ++n) {
+    const Cell* c = CellTable[n];
+    if (c && !listed[n] && isNormal(c) && (c->dirty || (c->redrawMask & mask))) DrawList.cells[DrawList.count++] = n;
+  }
+  APPsortDrawList();
 }
 
 void APPsortDrawList() {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "fixture.h"
-#include "menu/syscmd.h"
+#include "files/appinfo.h"
+#include "menu/fixture.h"
 #include "message/font.h"
 #include "message/textslot.h"
 #include "platform/events.h"
@@ -13,14 +13,21 @@
 #include "save/slots.h"
 #include "script/regs.h"
 #include "shell/app.h"
-#include "shell/appinfo.h"
 #include "shell/frame.h"
+#include "shell/syscmd.h"
 #include "sound/snd.h"
 #include "support/runner.h"
 
 namespace {
 
-class SysCmd : public MenuTest {};
+// The menu tests' world with the shell's system commands bound as well.
+class SysCmd : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    SYSbindCommands();
+  }
+};
 
 const char kQuitQuestion[] =
     "\x83Q\x81[\x83\x80\x82\xF0\x8FI\x97\xB9\x82\xB5\x82\xDC\x82\xB7\n"
