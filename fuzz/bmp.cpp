@@ -8,7 +8,8 @@
 #include "display/display.h"
 #include "display/image.h"
 #include "display/surface.h"
-#include "platform/events.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void Release(uint8_t* p) { std::free(p); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool headless = (PLTuseHeadless(1), true);  // the refusals' message boxes are recorded, not printed
+  (void)headless;
   g_data = data;
   g_size = size;
   DXGLfiles = {Resolve, Load, Release};
@@ -43,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   DXGLreset();
-  PLTeventsReset();  // the close request each refused picture posts
+  PLTheadlessReset();  // the message boxes and close requests of the refused pictures
   return 0;
 }
