@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,15 @@
 
 namespace fuzz_game {
 
-// Made once per process; the engine's game folder points there.
+// Made once per process and removed with everything in it when the process exits; the engine's game
+// folder points there.
 inline const std::string& Folder() {
+  static char made[64];
   static const std::string dir = [] {
-    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm/mivo-fuzz-XXXXXX" : "/tmp/mivo-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
+    std::snprintf(made, sizeof made, "%s", access("/dev/shm", W_OK) == 0 ? "/dev/shm/mivo-fuzz-XXXXXX" : "/tmp/mivo-fuzz-XXXXXX");
+    if (!mkdtemp(made)) std::abort();
+    std::atexit([] { std::filesystem::remove_all(made); });
+    return std::string(made);
   }();
   return dir;
 }
