@@ -1,7 +1,8 @@
 // The snapshot restore: the input is a route byte, then a page snapshot, cut or padded to its size. The
-// engine's own writer puts it into a slot file (or, for one route in eight, into the memory ring and its
-// ring file), so that it passes the checks, and the deferred load reads it back; the restored page is
-// captured again and runs two frames. Route bit 3 keeps the chip warm-up as stored.
+// engine's own writers put it into a slot file or (route bits 0 and 1 both set) into the memory ring, and
+// with route bit 4 through the ring file as well, so that it passes the checks; the deferred load reads it
+// back, the restored page is captured again and runs two frames. Route bit 3 keeps the chip warm-up as
+// stored.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -94,13 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The engine bounds a warm-up at a minute of steps, each over every chip record; most inputs keep theirs
   // short so that the time goes to the rest of the restore.
   if (!(data[0] & 8)) CurSnapshot.chip[CW_WARMUP] &= 15;
-  const bool ring = (data[0] & 7) == 7;
-  if (ring) {
-    MemoryRing.entries[0] = CurSnapshot;
-    MemoryRing.count = MemoryRing.pos = 1;
-    if (!SAVwriteRingFile()) __builtin_trap();
-    SAVemptyRing();
-    if (!SAVreadRingFile()) __builtin_trap();  // what the writer wrote always passes the checks
+  if ((data[0] & 3) == 3) {
+    if (SAVpushRing() != 0) __builtin_trap();
+    // The ring file is 50 snapshots: written and read back only when route bit 4 asks for it.
+    if (data[0] & 0x10) {
+      if (!SAVwriteRingFile()) __builtin_trap();
+      SAVemptyRing();
+      if (!SAVreadRingFile()) __builtin_trap();  // what the writer wrote always passes the checks
+    }
     ScrInterrupt = uint32_t(SAV_RING_SLOT) | SAV_LOAD_POSTED;
   } else {
     if (!SAVwriteSlot(3)) __builtin_trap();

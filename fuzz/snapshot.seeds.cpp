@@ -1,6 +1,7 @@
 // Seeds for the snapshot fuzzer: a page captured from a small scene (a loaded and a created surface,
-// cells, an emitter, registers and a call frame), for the slot route and the ring route, and the same
-// with hostile counts: a warm-up of 2^31 - 1 steps and cell-list words at the ends of the range.
+// cells, an emitter, registers and a call frame), for the slot, ring and ring-file routes, and the same
+// with hostile words: cell-list words at the ends of the range and a warm-up of 2^31 - 1 steps (which the
+// fuzzer cuts short unless a mutation sets route bit 3).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,10 +103,11 @@ int main(int argc, char** argv) {
   SCRpushFrame(SCR_MAIN_ROW, "page.vqs", 9);
   SAVcaptureSnapshot(0);
   MivoSaveSeed(argv[1], "slot.bin", seed(0));
-  MivoSaveSeed(argv[1], "ring.bin", seed(7));
+  MivoSaveSeed(argv[1], "ring.bin", seed(3));
+  MivoSaveSeed(argv[1], "ring_file.bin", seed(0x13));
   CurSnapshot.chip[CW_WARMUP] = 0x7FFFFFFF;
   CurSnapshot.cellList[0] = 0x80000000u;
   CurSnapshot.cellList[1] = 0xFFFFFFFFu;
-  MivoSaveSeed(argv[1], "hostile.bin", seed(8));
+  MivoSaveSeed(argv[1], "hostile.bin", seed(0));
   return 0;
 }
