@@ -37,9 +37,24 @@ BltFunc BltSlotFunc(uint32_t slot);
 
 int CpuHasMMX();
 
-// The Cell being drawn by the cell renderer, null for every other caller.
+// A copy (key 0xFFFFFFFF: none) clipped to both surfaces; DXGLbltAll leaves the clipping to the blitter.
+int DXGLblt(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* dstRect, uint32_t key);
+int DXGLbltAll(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* dstRect, uint32_t key);
+
+// The attributes of the cell being drawn that the effects read; the cell renderer fills them from the
+// cell (the same names as its fields).
+struct BltCellArgs {
+  int32_t x, y;
+  int32_t srcRect[4];  // x, y, width, height
+  int32_t scale[2];    // 16.16
+  int32_t tone, alpha;
+  uint32_t alphaMode;
+};
+// Set by the cell renderer while one blitter call draws a cell, null for every other caller: the cell
+// itself (never read here) and its attributes for the effects.
 struct Cell;
 extern Cell* BltCurCell;
+extern const BltCellArgs* BltCurArgs;
 
 struct DdaStep {
   int32_t sign;      // +1 or -1; 0 when not set up

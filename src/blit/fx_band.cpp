@@ -26,7 +26,7 @@ int64_t Round16(int64_t t) { return t >= 0 ? (t + 32768) >> 16 : -((32768 - t) >
 // The strength of the band colour: the cell's tone by its alpha (or subtracting, mode 3); without a cell
 // S when D is 255, else 255 - D.
 int32_t BandStrength(int32_t S, int32_t D) {
-  const Cell* c = BltCurCell;
+  const BltCellArgs* c = BltCurArgs;
   if (!c) return D == 255 ? S : 255 - D;
   const int32_t m = c->alphaMode == 0 ? 255 : c->alphaMode == 3 ? -255 : c->alpha;
   return static_cast<int32_t>(int64_t{c->tone} * m / 255);
@@ -130,7 +130,7 @@ MIVO_FX_FAMILIES(BltBand, Band)
 
 // Each entry of the list is placed, scaled and turned with the cell, then drawn by the active table's band.
 int32_t BltBandList(MIVO_FX_ARGS) {
-  const Cell* cell = BltCurCell;
+  const BltCellArgs* cell = BltCurArgs;
   if (!cell || !prm || prm[2] <= 0) return 1;
   const PrmTblSlotRec* t = TBLget(prm[0]);
   if (!t) return 1;

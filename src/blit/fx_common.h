@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "blit/geometry.h"
-#include "script/cell.h"
 
 namespace blit {
 
@@ -109,7 +108,7 @@ inline Four Adds(const int32_t* a) {
 // cell's alpha; without a cell S when D is 255, else D xor 255.
 inline int32_t CellStrength(const int32_t* srcFactors, const int32_t* dstFactors) {
   const int32_t S = srcFactors ? srcFactors[0] : 255, D = dstFactors ? dstFactors[0] : 255;
-  const Cell* c = BltCurCell;
+  const BltCellArgs* c = BltCurArgs;
   if (!c) return D == 255 ? S : D ^ 255;
   const int32_t m = c->alphaMode == 0 ? 255 : c->alphaMode == 3 ? -255 : c->alpha;
   return static_cast<int32_t>(int64_t{c->tone} * m / 255);

@@ -165,7 +165,7 @@ int32_t Phase(int32_t p, int32_t t, int32_t half) {
 // the tile's centre.
 template <int Bpp>
 int32_t Mosaic(MIVO_FX_ARGS) {
-  const Cell* cell = BltCurCell;
+  const BltCellArgs* cell = BltCurArgs;
   if (!cell || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   const int32_t tw = P(3), th = P(4);

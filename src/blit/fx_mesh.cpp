@@ -54,7 +54,7 @@ bool MakePainter(Painter<F, masked>& p, const View& s, SurfId maskId, const int3
   p.bias = 0;
   p.merged = false;
   if constexpr (masked) {
-    const Cell* c = BltCurCell;
+    const BltCellArgs* c = BltCurArgs;
     if (!c) return false;
     if constexpr (F::Lane) p.bias = int16_t(c->alpha - 255);
     else p.bias = c->alpha < 0 ? -255 : c->alpha < 255 ? c->alpha - 255 : 0;
@@ -155,7 +155,7 @@ int32_t MeshMain(MIVO_FX_ARGS) {
 
 template <class F, bool masked>
 int32_t Mesh(MIVO_FX_ARGS) {
-  const Cell* cell = BltCurCell;
+  const BltCellArgs* cell = BltCurArgs;
   if (!cell || !dstRect || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   const PrmTblSlotRec* t = TBLget(P(1), 4);

@@ -7,6 +7,7 @@
 #include "blit/prmtbl.h"
 
 Cell* BltCurCell;
+const BltCellArgs* BltCurArgs;
 BltTableRef BltTable;
 
 int32_t BltNull(SurfId, const DXGLRect*, const DXGLRect*, const int32_t*, SurfId, const DXGLRect*, const DXGLRect*,
@@ -115,5 +116,6 @@ void DdaStepInit(DdaStep* s, int64_t n, int32_t d) {
 void BLTreset() {
   BltUseTable(BltTableId::T32);
   BltCurCell = nullptr;
+  BltCurArgs = nullptr;
   TBLreset();
 }

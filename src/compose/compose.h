@@ -3,7 +3,10 @@
 // composition frame (surface 1002); the software cursor is added on a copy of it (surface 1003).
 #include <cstdint>
 
+#include "blit/blit.h"
 #include "display/surface.h"
+
+struct Cell;
 
 enum : int32_t { APP_DRAW_CELLS = 1500, CLIP_COUNT = 16 };
 
@@ -55,6 +58,8 @@ void APPsurfaceChanged(SurfId surf);
 // Renders every listed cell whose kind bit (1 << ovlKind) is in mask (and overlays while OvlMerge
 // is set), each onto its own destination surface.
 void APPrenderKinds(uint32_t mask);
+// The attributes of cell c that the effect blitters read.
+BltCellArgs APPcellArgs(const Cell& c);
 // Draws one cell onto d through the blitter table; clip null: the bounds of d. 1 when a blitter ran.
 int APPrenderCell(SurfId d, int32_t cell, const DXGLRect* clip);
 

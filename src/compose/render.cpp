@@ -38,6 +38,11 @@ DXGLRect intersect(const DXGLRect& a, const DXGLRect& b) {
 void fill4(int32_t* f, int32_t v) { std::fill(f, f + 4, v); }
 }  // namespace
 
+BltCellArgs APPcellArgs(const Cell& c) {
+  return {c.x, c.y, {c.srcRect[0], c.srcRect[1], c.srcRect[2], c.srcRect[3]}, {c.scale[0], c.scale[1]}, c.tone, c.alpha,
+          c.alphaMode};
+}
+
 int APPrenderCell(SurfId d, int32_t n, const DXGLRect* clip) {
   Cell* c = n >= 0 && n < SCR_CELL_COUNT ? CellTable[n] : nullptr;
   if (!c || !c->shown || c->alpha == 0) return 0;
@@ -105,11 +110,14 @@ int APPrenderCell(SurfId d, int32_t n, const DXGLRect* clip) {
   }
   const SurfId source = uint32_t(c->srcSurf);
   const bool movie = APPComposeHook.movieLock != nullptr;
+  const BltCellArgs args = APPcellArgs(*c);
   BltCurCell = c;
+  BltCurArgs = &args;
   if (movie) APPComposeHook.movieLock(source, 1);
   BltSlotFunc(slot)(d, &dst, &dstClip, dstF, source, &src, srcSurf ? &srcBounds : nullptr, srcF, prm[0], 0, 0,
                     prm + 1, add, 0, c->colourKey);
   if (movie) APPComposeHook.movieLock(source, 0);
   BltCurCell = nullptr;
+  BltCurArgs = nullptr;
   return 1;
 }

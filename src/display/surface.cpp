@@ -7,10 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "blit/blit.h"
 #include "display/display.h"
 #include "display/rebuild_log.h"
-#include "script/cell.h"
 
 DXGLSurf* DXGLSurfTable[DXGLSurfCount];
 
@@ -123,22 +121,6 @@ int DXGLclipRect(DXGLRect* a, DXGLRect* b, const DXGLRect* bound) {
   return b->right > b->left && b->bottom > b->top;
 }
 
-int DXGLblt(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* dstRect, uint32_t key) {
-  const DXGLSurf* s = DXGLgetSurf(src);
-  const DXGLSurf* d = DXGLgetSurf(dst);
-  if (!s || !d || !srcRect || !dstRect) return 0;
-  DXGLRect sr = *srcRect, dr = *dstRect;
-  const DXGLRect sb = Bounds(s), db = Bounds(d);
-  if (!DXGLclipRect(&dr, &sr, &sb) || !DXGLclipRect(&sr, &dr, &db)) return 0;
-  return BltSlotFunc(key != 0xFFFFFFFFu ? 1 : 0)(dst, dstRect, &db, nullptr, src, srcRect, &sb, nullptr, 0, 0, 0,
-                                                 nullptr, nullptr, 0, key);
-}
-
-int DXGLbltAll(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* dstRect, uint32_t key) {
-  return BltSlotFunc(key != 0xFFFFFFFFu ? 1 : 0)(dst, dstRect, nullptr, nullptr, src, srcRect, nullptr, nullptr, 0, 0,
-                                                 0, nullptr, nullptr, 0, key);
-}
-
 int DXGLfreeCellTable(SurfId id) {
   DXGLSurf* r = DXGLgetSurf(id);
   if (!r) return 0;
@@ -168,22 +150,6 @@ int DXGLsetCellTable(SurfId id, SurfFrameRect* frames, int copy) {
   r->frames = own;
   r->frameCount = static_cast<int32_t>(n);
   r->frameFlags |= SurfFramesOwned;
-  return 1;
-}
-
-int DXGLsetSpriteCell(int32_t cell, int32_t k, int32_t surf) {
-  if (cell < 0 || cell >= SCR_CELL_COUNT || !CellTable[cell]) return 0;
-  Cell& c = *CellTable[cell];
-  const DXGLSurf* r = DXGLgetSurf(static_cast<uint32_t>(surf < 0 ? c.srcSurf : surf));
-  if (!r || !r->frames || k < 0 || k >= r->frameCount) return 0;
-  const SurfFrameRect& f = r->frames[k];
-  c.srcRect[0] = f.sx;
-  c.srcRect[1] = f.sy;
-  c.srcRect[2] = f.sw;
-  c.srcRect[3] = f.sh;
-  c.origin[0] = f.ox;
-  c.origin[1] = f.oy;
-  if (c.shown) c.dirty = 1;
   return 1;
 }
 

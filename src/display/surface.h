@@ -66,14 +66,11 @@ uint8_t* DXGLlockSurf(SurfId id, int lock);
 int DXGLfillRect(SurfId id, const DXGLRect* r, uint32_t colour);
 // Clips b to bound (null: the frame surface's bounds, 800x600 before it exists), moving a's edges alike.
 int DXGLclipRect(DXGLRect* a, DXGLRect* b, const DXGLRect* bound);
-int DXGLblt(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* dstRect, uint32_t key);
-int DXGLbltAll(SurfId src, const DXGLRect* srcRect, SurfId dst, const DXGLRect* dstRect, uint32_t key);
+// DXGLblt and DXGLbltAll, the copies through the blitter table, are the blitters' (blit/blit.h).
 
 int DXGLsetCellTable(SurfId id, SurfFrameRect* frames, int copy);
 int DXGLfreeCellTable(SurfId id);
-// Copies frame k of the surface's list (surf < 0: the cell's source surface) into the cell; a frame index
-// outside the list is refused.
-int DXGLsetSpriteCell(int32_t cell, int32_t k, int32_t surf);
+// DXGLsetSpriteCell, a frame of the list into a cell, is the cell table's (script/cell.h).
 
 int DXGLsaveSurf(SurfId id);
 int DXGLrestoreSurf(SurfId id);

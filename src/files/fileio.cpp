@@ -10,6 +10,7 @@
 #include "files/fpk.h"
 #include "files/resolve.h"
 #include "files/scramble.h"
+#include "platform/lock.h"
 
 uint32_t FileError = 0;
 int LastOpenInPack = 0;
@@ -21,6 +22,7 @@ namespace {
 char ProgramDir[FIL_DISK_PATH_MAX - FIL_PATH_MAX];
 char SecondaryRoot[FIL_DISK_PATH_MAX - FIL_PATH_MAX];
 int QuietErrors = 0;
+int GameTakesWrites = -1;  // the outcome of the last write attempt on the game folder; -1 before any
 
 bool copyRoot(char* dst, const char* src) {
   size_t n = src ? std::strlen(src) : 0;
@@ -82,6 +84,7 @@ bool isFbxName(const char* name) { return FILequalNoCase(FILfindExtension(name),
 }  // namespace
 
 void FILsetProgramDir(const char* dir) {
+  GameTakesWrites = -1;
   SecondaryRoot[0] = '\0';
   if (!copyRoot(ProgramDir, dir) || !ProgramDir[0]) return;
   char home[sizeof SecondaryRoot];
@@ -95,6 +98,11 @@ void FILsetProgramDir(const char* dir) {
 const char* FILprogramDir() { return ProgramDir; }
 void FILsetSecondaryRoot(const char* dir) { copyRoot(SecondaryRoot, dir); }
 const char* FILsecondaryRoot() { return SecondaryRoot; }
+
+int FILgameTakesWrites() {
+  if (GameTakesWrites < 0) GameTakesWrites = PLTfolderTakesWrites(ProgramDir);
+  return GameTakesWrites;
+}
 
 int FILquietErrors() { return QuietErrors; }
 void FILsetQuietErrors(int quiet) { QuietErrors = quiet ? 1 : 0; }
@@ -224,10 +232,20 @@ void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolde
     FileError = FIL_ERR_WRITE;
     return;
   }
-  int r = PLTwriteFile(ProgramDir, name, buffer, size, makeFolders);
-  if (r == PLT_WRITE_DENIED && SecondaryRoot[0]) r = PLTwriteFile(SecondaryRoot, name, buffer, size, 1);
+  int r = PLTwriteFile(ProgramDir, name, buffer, size, makeFolders ? PLT_MAKE_FOLDERS : 0);
+  if (r == PLT_WRITE_OK || r == PLT_WRITE_DENIED) GameTakesWrites = r == PLT_WRITE_OK;
+  // A copy left from a time the game folder refused writes is older now: it must not shadow this one.
+  if (r == PLT_WRITE_OK && SecondaryRoot[0]) PLTremoveFile(SecondaryRoot, name);
+  if (r == PLT_WRITE_DENIED && SecondaryRoot[0])
+    r = PLTwriteFile(SecondaryRoot, name, buffer, size, PLT_MAKE_FOLDERS | PLT_MAKE_ROOT);
   if (r == PLT_WRITE_CREATE || r == PLT_WRITE_DENIED) FileError = FIL_ERR_CREATE;
   if (r == PLT_WRITE_IO) FileError = FIL_ERR_WRITE;
+}
+
+int FILremoveTemporaries(const char* folder) {
+  if (!PLTholdsInstanceLock()) return 0;
+  const int game = PLTremoveTemporaries(ProgramDir, folder);
+  return game + (SecondaryRoot[0] ? PLTremoveTemporaries(SecondaryRoot, folder) : 0);
 }
 
 int FILremove(const char* name) {
@@ -310,6 +328,7 @@ void FILreset() {
   LastOpenScrambled = 0;
   LastOpenRoot = -1;
   QuietErrors = 0;
+  GameTakesWrites = -1;
   FILresetScramble();
   FILsetResolveProbe(nullptr);
   PLTforgetListings();

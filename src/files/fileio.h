@@ -38,6 +38,10 @@ const char* FILprogramDir();
 void FILsetSecondaryRoot(const char* dir);
 const char* FILsecondaryRoot();
 
+// 1 while the game folder takes writes: the outcome of the last write attempt there (made or refused),
+// before any a probe of the folder. Writes and the reads of written files go where this says.
+int FILgameTakesWrites();
+
 // While set, the error report shows nothing (start-up sets it around the cursor sheet).
 int FILquietErrors();
 void FILsetQuietErrors(int quiet);
@@ -63,8 +67,13 @@ uint8_t* FILreadResource(const char* name, uint8_t* into, uint32_t capacity, uin
                          uint32_t length);
 
 // Replaces the file whole, crash-safe: the old file stays as it was unless the new one is complete. With
-// makeFolders the folders of the name are created when missing.
+// makeFolders the folders of the name are created when missing. When the game folder refuses the file it
+// goes to the secondary root; when the game folder takes it, the secondary root's copy is removed.
 void FILwrite(const char* name, const void* buffer, uint32_t size, int makeFolders = 0);
+// Removes the temporary files of interrupted writes in folder ("" the game folder itself) under the game
+// folder and under the secondary root; only while this process holds the single-instance lock, when no
+// other copy can be writing. Returns how many went.
+int FILremoveTemporaries(const char* folder);
 // Deletes a written file under the game folder and under the secondary root; 1 when one was deleted.
 int FILremove(const char* name);
 

@@ -23,13 +23,19 @@ ExcHooks ExcHook;
 
 namespace {
 
+// When each layer last opened (a rising stamp), so a layer closed under later ones can hand its saved state on.
+struct OpenOrderRec {
+  uint32_t stamp[EXC_LAYERS];
+  uint32_t last;
+};
+OpenOrderRec ExCmdOpenOrder;
+
 constexpr int32_t kBlockWords = 32, kBlocks = EXC_LAYER_WORDS / kBlockWords;
 constexpr uint32_t kAlphaMapEffect = 2 + 1;  // Cell.extEffect holds the effect id + 1
 constexpr uint32_t kWindowKey = 0x00FF00;
 constexpr uint32_t kHoldPageWaits = 0x8000;  // the cursor-hide word's page-wait byte
 constexpr uint32_t kDecide = 0x10, kCancel = 0x20;
 constexpr uint32_t kPrevious = 0x1 | 0x4 | 0x40000000u, kNext = 0x2 | 0x8 | 0x80000000u;
-constexpr uint32_t kForcedJump = 0x2000000;
 constexpr int32_t kSetOp = 0;  // the effect parameter modification that stores the value
 
 uint32_t* Layer(int32_t n) { return ExCmdLayerRec[n].w; }
@@ -170,10 +176,40 @@ void OpenLayer(int32_t n) {
   FullRedrawReq = 1;
   EXCplaySysVoice(Word(L, ExhOpenVoice));
   L[ExhFlags] |= ExfOpen;
+  ExCmdOpenOrder.stamp[n] = ++ExCmdOpenOrder.last;
 }
 
 void FreeCell(uint32_t n) {
   if (n < uint32_t(SCN_CELLS)) CELfree(int32_t(n));
+}
+
+// The open layer opened next after layer n: it saved the state that n set up. -1 when n is the last opened.
+int32_t OpenedAfter(int32_t n) {
+  int32_t next = -1;
+  for (int32_t i = 0; i < EXC_LAYERS; ++i) {
+    const uint32_t s = ExCmdOpenOrder.stamp[i];
+    if (i == n || !(Layer(i)[ExhFlags] & ExfOpen) || s <= ExCmdOpenOrder.stamp[n]) continue;
+    if (next < 0 || s < ExCmdOpenOrder.stamp[next]) next = i;
+  }
+  return next;
+}
+
+// Puts back what layer n saved at opening. A layer closing under a later one hands its saved state to that
+// one instead, so after the last close the state is the one before the first open, in any order of closing
+// (the close-all codes close from the lowest number up; restoring there would leave page waits held).
+void RestoreSaved(int32_t n) {
+  const uint32_t* L = Layer(n);
+  const uint32_t saved = ExfCursorShown | ExfOvlMerge;
+  const int32_t heir = OpenedAfter(n);
+  if (heir >= 0) {
+    uint32_t* H = Layer(heir);
+    H[ExhFlags] = (H[ExhFlags] & ~saved) | (L[ExhFlags] & saved);
+    H[ExhCursorHide] = L[ExhCursorHide];
+    return;
+  }
+  CursorState.shown = (L[ExhFlags] & ExfCursorShown) ? 1 : 0;
+  MsgHideState.cursorHide = int32_t(L[ExhCursorHide]);
+  OvlMerge = (L[ExhFlags] & ExfOvlMerge) ? 1 : 0;
 }
 
 void CloseLayer(int32_t n) {
@@ -182,9 +218,7 @@ void CloseLayer(int32_t n) {
   FreeCell(L[ExhCell]);
   for (int32_t i = 0; i < ItemCount(L); ++i) FreeCell(Item(L, i)[ExiCell]);
   MOVresumeAll();
-  CursorState.shown = (L[ExhFlags] & ExfCursorShown) ? 1 : 0;
-  MsgHideState.cursorHide = int32_t(L[ExhCursorHide]);
-  OvlMerge = (L[ExhFlags] & ExfOvlMerge) ? 1 : 0;
+  RestoreSaved(n);
   CURupdate(0);
   FullRedrawReq = 1;
   L[ExhFlags] &= ~ExfOpen;
@@ -213,7 +247,7 @@ void RunCode(uint32_t code, int32_t n) {
       break;
     case ExcThumbnail:
       if (ExcHook.makeThumbnail) ExcHook.makeThumbnail();
-      ScrInterrupt |= kForcedJump;
+      ScrInterrupt |= SAV_FORCED_JUMP;
       CloseFrom(n);
       break;
     case ExcQuit:
@@ -317,6 +351,7 @@ uint32_t RunLayers() {
 void Clear() {
   std::memset(ExCmdLayerRec, 0, sizeof ExCmdLayerRec);
   ExCmdQueue = ExCmdQueueRec{};
+  ExCmdOpenOrder = OpenOrderRec{};
 }
 
 void SCRcomExCmdCtrl(ScrArgs& a) {

@@ -5,7 +5,7 @@
 
 enum : uint32_t {
   PLT_EV_QUIT = 1,     // the quit message (PLTpostQuit); a = exit code
-  PLT_EV_CLOSE,        // the system asks the program to end (a signal, the session ending)
+  PLT_EV_CLOSE,        // the system asks the program to end (the session ending; signals: platform/signals.h)
   PLT_EV_SYSCLOSE,     // the close box or the window manager's close command (Alt+F4 in most desktops)
   PLT_EV_ACTIVATE,     // a = 1 focus gained, 0 focus lost
   PLT_EV_PAINT,        // the window needs its picture again

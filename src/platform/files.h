@@ -31,9 +31,16 @@ enum : int {
   PLT_WRITE_DENIED = 2,  // the folder does not let us create files in it
   PLT_WRITE_IO = 3,      // writing, flushing or replacing failed; the old file is untouched
 };
+// What PLTwriteFile may create when missing: the name's folders, and the root folder itself.
+enum : int { PLT_MAKE_FOLDERS = 1, PLT_MAKE_ROOT = 2 };
 // Writes the file whole through a temporary file in the same folder, flushed and renamed over the old one.
-// With makeDirs the root and the name's folders are created when missing.
+// makeDirs: PLT_MAKE_* bits.
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs);
+// 1 when new files can be made in the folder root; a read-only mount or a missing permission says 0.
+int PLTfolderTakesWrites(const char* root);
+// Removes the temporary files that interrupted writes left in folder (a name under root; "" is root
+// itself): PLTwriteFile's own names only, regular files only. Returns how many went.
+int PLTremoveTemporaries(const char* root, const char* folder);
 // Deletes the file under root; 1 when it existed and is gone.
 int PLTremoveFile(const char* root, const char* name);
 
@@ -48,6 +55,6 @@ int PLTdataHome(char* out, size_t cap);
 void PLTfoldName(char* name, size_t n);
 
 // Test hook: make the next writes fail at one step, as a full disk or a crash would, or as a read-only
-// folder refuses new files (PLT_FAULT_DENIED, for roots written without makeDirs).
+// folder refuses new files (PLT_FAULT_DENIED: every root written without PLT_MAKE_ROOT, and the probe).
 enum : int { PLT_FAULT_NONE, PLT_FAULT_CREATE, PLT_FAULT_WRITE, PLT_FAULT_SYNC, PLT_FAULT_RENAME, PLT_FAULT_DENIED };
 void PLTsetWriteFault(int fault);

@@ -11,6 +11,10 @@ constexpr int64_t PLT_MOVIE_SECOND = 10000000;
 
 enum : int32_t { PLT_MOVIE_EV_COMPLETE = 1 };  // the end of every stream was reached
 
+// Loads the movie module at the first call: 1 when movies can be played. Its path names the file looked for.
+int PLTmovieAvailable();
+const char* PLTmovieModulePath();
+
 // Opens a file by its native path: null when it cannot be read or holds neither video nor audio. The
 // movie starts stopped at position 0.
 PLTMovie* PLTmovieOpen(const char* path);

@@ -1,8 +1,11 @@
-// Window calls: titles converted to UTF-8 here, the rest handed to the chosen backend.
+// Window, message-box and desktop calls: titles converted to UTF-8 here, the rest handed to the chosen
+// backend's table.
 #include "platform/window.h"
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/internal.h"
+#include "platform/msgbox.h"
 
 const PLTWindowOps& PLTwindowOps() { return PLTisHeadless() ? PLTheadlessWindowOps : PLTsdlWindowOps; }
 
@@ -28,3 +31,15 @@ void PLTworkArea(int32_t* x, int32_t* y, int32_t* w, int32_t* h) { PLTwindowOps(
 int PLTwindowSetFullScreen(int on) { return PLTwindowOps().setFullScreen(on); }
 int PLTpresentFrame(const uint8_t* pixels, int32_t pitch) { return pixels ? PLTwindowOps().present(pixels, pitch) : 0; }
 int PLTrepresent() { return PLTwindowOps().present(nullptr, 0); }
+
+int PLTmessageBox(const char* caption, const char* text, uint32_t style) {
+  return PLTwindowOps().messageBox(caption, text, style);
+}
+
+void PLTdesktopSize(int32_t* width, int32_t* height, int32_t* depth) { PLTwindowOps().desktopSize(width, height, depth); }
+int PLTdesktopIcons(PLTDesktopIcon* out, int max) { return PLTwindowOps().desktopIcons(out, max); }
+int PLTdesktopMoveIcon(int index, int32_t x, int32_t y) { return PLTwindowOps().desktopMoveIcon(index, x, y); }
+int PLTdesktopWindows(PLTDesktopWindow* out, int max) { return PLTwindowOps().desktopWindows(out, max); }
+int PLTdesktopPlaceWindow(const PLTDesktopWindow& rec, int show, uint64_t after) {
+  return PLTwindowOps().desktopPlace(rec, show, after);
+}

@@ -19,7 +19,7 @@ void SCRcomIFNameSet(ScrArgs& a) {
   a.str(ext, sizeof ext);
   a.str(magic, sizeof magic);
   if (SCRinReplay()) return;
-  SAVsetKindNames(kind, folder, base, ext, magic);
+  if (SAVsetKindNames(kind, folder, base, ext, magic)) SAVremoveTemporaries();  // a folder start-up did not know
 }
 
 void SCRcomISaveGbl(ScrArgs&) {

@@ -75,7 +75,18 @@ int SAVmakePath(char* path, uint8_t* magic, int32_t kind) {
   return 1;
 }
 
+void SAVremoveTemporaries() {
+  for (const int32_t kind : {-1, 0, 0x10000}) {
+    char path[SAV_PATH_CAP];
+    SAVmakePath(path, nullptr, kind);
+    const char* name = FILfindFileName(path);
+    path[name > path ? name - path - 1 : 0] = 0;  // the folder, without the separator before the name
+    FILremoveTemporaries(path);
+  }
+}
+
 int SAVloadFile(const char* path, std::vector<uint8_t>& out) {
+  if (FILgameTakesWrites()) return FILloadWhole(path, out);
   const char* root = FILsecondaryRoot();
   char disk[FIL_DISK_PATH_MAX];
   if (*root && std::snprintf(disk, sizeof disk, "%s/%s", root, path) < int(sizeof disk) && FILexists(disk)) {

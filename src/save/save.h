@@ -30,8 +30,13 @@ int SAVsetKindNames(int32_t kind, const char* folder, const char* base, const ch
 // 8 bits of the kind as two hexadecimal digits. path (SAV_PATH_CAP bytes) and magic may be null.
 int SAVmakePath(char* path, uint8_t* magic, int32_t kind);
 
-// Reads a written save file whole: the copy under the secondary root first (where writes go when the
-// game folder refuses them, so it is the newer), else the game folder. 0 when neither exists or fits.
+// Removes what interrupted writes left in the folders of the three kinds' files, under both roots
+// (FILremoveTemporaries: only while the single-instance lock is held).
+void SAVremoveTemporaries();
+
+// Reads a written save file whole from where the next write goes: while the game folder takes writes
+// its copy first, while it refuses them the secondary root's copy first (a read-only install may even ship
+// a file of that name); else the other. 0 when neither exists or fits.
 int SAVloadFile(const char* path, std::vector<uint8_t>& out);
 
 // ---- the global data file

@@ -8,7 +8,6 @@
 #include "save/snapshot.h"
 
 enum : int32_t { SAV_RING_ENTRIES = 50, SAV_RING_SLOT = 0x800000 };
-enum : uint32_t { SAV_LOAD_POSTED = 0x1000000u, SAV_FORCED_JUMP = 0x2000000u };
 
 // u16 year, month, day, hour, minute, second (the slot file's date).
 struct SaveDate {

@@ -1,6 +1,7 @@
 // PartsBuilt: a frame of tiles (corners, edges, middle) assembled from up to 16 parts.
 #include <algorithm>
 
+#include "blit/blit.h"
 #include "scene/commands.h"
 
 namespace {

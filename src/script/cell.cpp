@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/surface.h"
 #include "script/interp.h"
 #include "script/tasks.h"
 
@@ -87,4 +88,20 @@ void CELstopTask(int32_t n) {
   } else if (cellValid(n) && n != SCR_MAIN_TASK) {
     stopOne(n);
   }
+}
+
+int DXGLsetSpriteCell(int32_t cell, int32_t k, int32_t surf) {
+  if (cell < 0 || cell >= SCR_CELL_COUNT || !CellTable[cell]) return 0;
+  Cell& c = *CellTable[cell];
+  const DXGLSurf* r = DXGLgetSurf(static_cast<uint32_t>(surf < 0 ? c.srcSurf : surf));
+  if (!r || !r->frames || k < 0 || k >= r->frameCount) return 0;
+  const SurfFrameRect& f = r->frames[k];
+  c.srcRect[0] = f.sx;
+  c.srcRect[1] = f.sy;
+  c.srcRect[2] = f.sw;
+  c.srcRect[3] = f.sh;
+  c.origin[0] = f.ox;
+  c.origin[1] = f.oy;
+  if (c.shown) c.dirty = 1;
+  return 1;
 }

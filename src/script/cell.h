@@ -103,3 +103,6 @@ void CELstopTask(int32_t n);
 uint32_t CELallocSerial(int32_t n);
 // Position of cell n in the task list, or -1.
 int32_t CELtaskIndex(int32_t n);
+// Copies frame k of the surface's frame list (surf < 0: the cell's source surface) into the cell's source
+// rectangle and origin; a frame index outside the list is refused.
+int DXGLsetSpriteCell(int32_t cell, int32_t k, int32_t surf);

@@ -31,6 +31,8 @@ extern uint32_t ScrLineStart;     // offset at which the scan of the current sta
 extern uint32_t ScrMoreArgs;      // a reader skipped a ',' after its argument
 extern uint32_t ScrRunning;       // the interpreter may run
 extern uint32_t ScrInterrupt;     // bits 0-23 slot of a posted load, bit 24 load posted, others force jumps
+// ScrInterrupt's request bits: a posted load (bits 0-23 its slot) and the forced jump of a failed one.
+enum : uint32_t { SAV_LOAD_POSTED = 0x1000000u, SAV_FORCED_JUMP = 0x2000000u };
 extern uint32_t EngineMode;
 extern Cell* ReplayTask;          // the task replaying a back-log page, or null
 

@@ -8,6 +8,13 @@
 
 enum : int32_t { SCR_REG_COUNT = 4050, SCR_LOCAL_COUNT = 32 };
 
+// Registers the engine writes: the nine values of a forced jump (value 0, then values 1 to 8), the mark
+// set after a load or forced jump, and the mark set after a window or full-screen switch.
+enum : int32_t {
+  SCR_REG_JUMP_ARGS = 180, SCR_REG_JUMP_ARG_COUNT = 8, SCR_REG_JUMPED = 196, SCR_REG_MODE_SWITCHED = 197,
+  SCR_REG_JUMP_VALUE = 198,
+};
+
 extern int32_t RegArea[SCR_REG_COUNT];
 extern int32_t ScrLocals[1501][SCR_LOCAL_COUNT];  // per task id; 1500 is the main task
 

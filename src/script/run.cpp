@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/signals.h"
 #include "script/cache.h"
 #include "script/calc.h"
 #include "script/command.h"
@@ -17,6 +18,17 @@ uint32_t gTaskSerial;  // record serial of the running task when SCRrunTask bega
 // Statements run since the current SCRstep began, against ScrStatementLimit. Counted across every
 // SCRrunTask call of the step, so that leaving for a message block and coming back does not restart it.
 uint32_t gStepStatements;
+
+// Statements between two looks for a quit request from the system, counted across runs so that a loop
+// through message blocks is seen too: often enough to end at once, seldom enough to cost nothing.
+constexpr uint32_t kQuitCheckEvery = 4096;
+uint32_t gSinceQuitCheck;
+
+bool quitRequested() {
+  if (++gSinceQuitCheck < kQuitCheckEvery) return false;
+  gSinceQuitCheck = 0;
+  return PLTquitSignalled() != 0;
+}
 
 // A cell task whose own command replaced its record or took it off the list has ended its turn.
 bool taskGone() {
@@ -36,8 +48,8 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
       *flags = SCR_R_YIELD;
       return pc;
     }
-    if (!ScrRunning) {
-      *flags = SCR_R_STOP;
+    if (!ScrRunning || quitRequested()) {
+      *flags = SCR_R_STOP;  // the tick closes the window: nothing is shut down from in here
       return pc;
     }
     const char* text = SCRslotText(ScrCurSlot);
@@ -129,21 +141,21 @@ uint32_t runTurn() {
 }
 
 void clearJumpValues() {
-  RegArea[198] = 0;
-  for (int r = 180; r <= 187; ++r) RegArea[r] = 0;
-  RegArea[196] = 1;
+  RegArea[SCR_REG_JUMP_VALUE] = 0;
+  for (int i = 0; i < SCR_REG_JUMP_ARG_COUNT; ++i) RegArea[SCR_REG_JUMP_ARGS + i] = 0;
+  RegArea[SCR_REG_JUMPED] = 1;
 }
 
 void serveForcedJumps() {
   for (ForceJumpEntry& e : ForceJumpTable) {
-    if (!(e.mask & ScrInterrupt) || (ScrInterrupt & 0x1000000u)) continue;
+    if (!(e.mask & ScrInterrupt) || (ScrInterrupt & SAV_LOAD_POSTED)) continue;
     clearJumpValues();
     Cell* main = CellTable[SCR_MAIN_TASK];
     uint32_t pc = SCRrestartTask(SCR_MAIN_TASK, e.script, e.label);
     if (main) main->pc = pc;
-    RegArea[198] = e.value[0];
-    for (int i = 0; i < 8; ++i) RegArea[180 + i] = e.value[1 + i];
-    RegArea[196] = 1;
+    RegArea[SCR_REG_JUMP_VALUE] = e.value[0];
+    for (int i = 0; i < SCR_REG_JUMP_ARG_COUNT; ++i) RegArea[SCR_REG_JUMP_ARGS + i] = e.value[1 + i];
+    RegArea[SCR_REG_JUMPED] = 1;
     ScrInterrupt &= ~e.mask;
   }
 }
@@ -154,13 +166,13 @@ int SCRstep() {
   gStepStatements = 0;
   setRunning(SCR_MAIN_TASK);
   if (!ScrCurTask) return 1;
-  if (ScrInterrupt & 0x1000000u) {
+  if (ScrInterrupt & SAV_LOAD_POSTED) {
     clearJumpValues();
     if (ScrHook.pendingLoad)
       ScrHook.pendingLoad();
     else
-      ScrInterrupt &= ~0x1000000u;
-    RegArea[196] = 1;
+      ScrInterrupt &= ~SAV_LOAD_POSTED;
+    RegArea[SCR_REG_JUMPED] = 1;
     setRunning(SCR_MAIN_TASK);
   }
   serveForcedJumps();

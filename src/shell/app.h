@@ -24,6 +24,7 @@ extern uint32_t EngineUp;
 extern uint32_t WheelRollMsg;
 extern void* MainWindow;
 extern uint32_t FullScreen, ModeSwitching;
+extern uint32_t SwitchFocusPending;  // a switch hid the window; its focus loss is the switch's until the focus returns
 extern char SavedCursorPath[260];
 extern int32_t WheelDelta;
 extern uint32_t WindowClosing, AppActive, AppWasActive, ModeResetReq;

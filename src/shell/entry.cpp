@@ -9,6 +9,7 @@
 #include "platform/events.h"
 #include "platform/gamedir.h"
 #include "platform/lock.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/desktop.h"
@@ -71,7 +72,9 @@ int APPinitSysInfo(const char* gameDir) {
 
 uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
+  PLTcatchQuitSignals();  // before anything starts SDL, which would take them for its event queue
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
+  SAVremoveTemporaries();  // the lock is held: what is left there is from an interrupted write
   FILsetPackKeyMode(FIL_KEY_GIVEN);
   FILmakePackKey(FILstartupKeyValue);
   FILsetSaveKeyMode(FIL_KEY_CLOCK);
@@ -140,7 +143,7 @@ void APPreset() {
   EngineUp = 0;
   WheelRollMsg = 0;
   MainWindow = nullptr;
-  FullScreen = ModeSwitching = 0;
+  FullScreen = ModeSwitching = SwitchFocusPending = 0;
   SavedCursorPath[0] = 0;
   WheelDelta = 0;
   WindowClosing = AppActive = 0;

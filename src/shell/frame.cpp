@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "shell/app.h"
 #include "shell/modules.h"
 
@@ -28,6 +29,7 @@ void ClearInput() { APPtick.clearStateGroups(1, 1, 0, 0); }
 
 // One logic frame; 1 when the tick must stop at once (the window is gone or the interpreter stopped).
 int LogicFrame(int32_t* rest) {
+  if (PLTquitSignalled()) RegArea[10] = 1;  // the system asked: a confirmed quit, no quit dialog
   if (RegArea[10] == 1) {
     WindowClosing = 1;
     APPtick.destroyWindow();

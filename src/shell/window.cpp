@@ -12,7 +12,7 @@
 #include "shell/modules.h"
 
 void* MainWindow = nullptr;
-uint32_t FullScreen = 0, ModeSwitching = 0;
+uint32_t FullScreen = 0, ModeSwitching = 0, SwitchFocusPending = 0;
 char SavedCursorPath[260];
 int32_t WheelDelta = 0;
 uint32_t WindowClosing = 0, AppActive = 0, AppWasActive = 1, ModeResetReq = 1;
@@ -30,9 +30,13 @@ void ParkForSwitch() {
   SurfReloadFlag = 1;
 }
 
-void UnloadCursor() {
+// Remembers and unloads the custom cursor, then hides the window. Hiding takes the focus away; the desktop
+// reports that only after the switch is done, and gives the focus back when the window shows again. Until
+// then a focus loss belongs to the switch.
+void HideForSwitch() {
   std::snprintf(SavedCursorPath, sizeof SavedCursorPath, "%s", CursorState.path);
   CURload("");
+  SwitchFocusPending = 1;
   PLTwindowShow(0);
 }
 
@@ -89,7 +93,7 @@ void ModeSwitched(int32_t full) {
     paint.type = PLT_EV_PAINT;
     PLTpushEvent(paint);
   }
-  RegArea[197] = 1;
+  RegArea[SCR_REG_MODE_SWITCHED] = 1;
   if (!WindowClosing) full == 1 ? SAVsetGblFlag(1000) : SAVclearGblFlag(1000);
   SurfReloadFlag = 0;
   if (EngineUp) APPrepaint();
@@ -99,7 +103,9 @@ void ModeSwitched(int32_t full) {
 void Activate(int32_t active) {
   DILacquire(active);
   AppActive = static_cast<uint32_t>(active);
-  if (!active && FullScreen && !DXGLRestarting && !WindowClosing && !MovieClosingFlag) APPleaveFullScreen();
+  if (active) SwitchFocusPending = 0;
+  const bool reopening = DXGLRestarting || ModeSwitching || SwitchFocusPending;
+  if (!active && FullScreen && !reopening && !WindowClosing && !MovieClosingFlag) APPleaveFullScreen();
 }
 
 int32_t KeyDown(const PLTEvent& e) {
@@ -229,7 +235,7 @@ int APPleaveFullScreen() {
   if (!FullScreen || ModeSwitching) return 1;
   ParkForSwitch();
   MOVsuspendAll();
-  UnloadCursor();
+  HideForSwitch();
   ReopenDisplay(kDisplayWindowed);
   FullScreen = 0;
   APPsetWindowStyle(0);
@@ -249,7 +255,7 @@ int APPenterFullScreen() {
   ParkForSwitch();
   APPsaveDesktop();
   MOVsuspendAll();
-  UnloadCursor();
+  HideForSwitch();
   ReopenDisplay(kDisplayFull);
   FullScreen = 1;
   APPsetWindowStyle(1);

@@ -70,6 +70,10 @@ PLTMovie* openSource(const char* file) {
     std::fprintf(stderr, "MOVopen : %s is not on disk\n", file);
     return nullptr;
   }
+  if (!PLTmovieAvailable()) {
+    APPreportError(0, APP_ERR_MOVIE, "Movie Load Error:[%s]", PLTmovieModulePath());
+    return nullptr;
+  }
   return PLTmovieOpen(native);
 }
 

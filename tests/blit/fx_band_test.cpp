@@ -77,12 +77,12 @@ TEST_F(BandFx, AlphaModeThreeSubtractsTheColour) {
   Scene(32);
   cell.tone = 255;
   cell.alphaMode = 3;
-  BltCurCell = &cell;
+  UseCell(&cell);
   Args a = Band(100, 100, 200, 100, 4);
   a.prm[1] = int32_t(Rgb(16, 16, 16));
   a.D[0] = 0;
   EXPECT_EQ(Slot(BltTableId::T32, 38, 1, 0, a), 1);
-  BltCurCell = nullptr;
+  UseCell(nullptr);
   // fs = (-255 + 1) >> 1 = -127, fd = 0 at full coverage: the colour's share is subtracted, nothing kept.
   EXPECT_EQ(Get(1, 150, 100), 0u);
   EXPECT_EQ(Get(1, 150, 90), kGrey);
@@ -95,7 +95,7 @@ TEST_F(BandFx, ListTurnsEntriesAboutTheCell) {
   std::memcpy(t + 8, entry, sizeof entry);  // entry 1
   cell.x = 100, cell.y = 20;
   cell.scale[0] = cell.scale[1] = 0x10000;
-  BltCurCell = &cell;
+  UseCell(&cell);
   Args a;
   a.prm[1] = 6, a.prm[2] = 1, a.prm[3] = 0, a.prm[4] = 16384;
   EXPECT_EQ(Slot(BltTableId::T32, 39, 1, 0, a), 1);
@@ -104,7 +104,7 @@ TEST_F(BandFx, ListTurnsEntriesAboutTheCell) {
   EXPECT_EQ(box.right, -1) << "a count of 0 draws nothing";
   a.prm[3] = 5;  // entries past the table's end are not read
   EXPECT_EQ(Slot(BltTableId::T32, 39, 1, 0, a), 1);
-  BltCurCell = nullptr;
+  UseCell(nullptr);
   Painted(box);  // a vertical band's sides come out anti-aliased
   // (0, 0)-(40, 0) turned a quarter: (100, 20)-(100, 60), a vertical band.
   EXPECT_GE(box.left, 97);

@@ -164,11 +164,11 @@ TEST_F(AlphaMapFx, AlphaModeThreeDarkensAndClampsAtZero) {
     Scene(f.bits);
     cell.tone = 255;
     cell.alphaMode = 3;
-    BltCurCell = &cell;
+    UseCell(&cell);
     Args a = Opaque();
     a.D[0] = 0;
     EXPECT_EQ(Slot(f.table, 34, 1, 2, a), 1);
-    BltCurCell = nullptr;
+    UseCell(nullptr);
     // k = -255: ws = (-a + 1) >> 1, wd = (256 - a) >> 1.
     EXPECT_EQ(Get(1, 0, 0) & 0xFFFFFF, Rgb(40, 40, 40)) << "a = 0 keeps";
     EXPECT_EQ(Get(1, 1, 0) & 0xFFFFFF, 0u) << "(200 * -64 + 40 * 64) / 128 < 0";

@@ -151,7 +151,7 @@ TEST_F(HalfAvgFx, MosaicTilesTakeASampleColourAndSkipTheExcludedOne) {
     for (int32_t x = 0; x < 8; ++x)
       for (int32_t y = 0; y < 4; ++y) Put(3, x, y, x < 4 ? Rgb(1, 1, 1) : Rgb(5, 6, 7));
     cell.srcRect[2] = 8, cell.srcRect[3] = 4;
-    BltCurCell = &cell;
+    UseCell(&cell);
     Args a;
     const DXGLRect clip{0, 0, 8, 4};
     a.dc = &clip;
@@ -162,7 +162,7 @@ TEST_F(HalfAvgFx, MosaicTilesTakeASampleColourAndSkipTheExcludedOne) {
     a.prm[9] = 1, a.prm[10] = 1, a.prm[11] = 1, a.prm[12] = 1;
     FIXsetRandomState(1);
     EXPECT_EQ(Slot(bits == 24 ? BltTableId::T24 : BltTableId::T32, 52, 1, 77, a), 1);
-    BltCurCell = nullptr;
+    UseCell(nullptr);
     // Tile around centre x = 4 covers 2..5 and samples (4, 0): the colour 5, 6, 7.
     EXPECT_EQ(Get(1, 1, 0), 0u) << "the tile at centre 0 sampled only the excluded colour";
     EXPECT_EQ(Get(1, 2, 0), Rgb(5, 6, 7));

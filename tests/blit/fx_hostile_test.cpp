@@ -80,7 +80,7 @@ TEST_F(FxHostile, NoCallReadsOrWritesOutsideItsSurfacesAndTables) {
     for (int i = 0; i < 56; ++i) reinterpret_cast<int32_t*>(&cell)[i] = Hostile(rng) % 40;
     cell.srcRect[2] = int32_t(rng() % 30), cell.srcRect[3] = int32_t(rng() % 30);
     if (rng() % 8 == 0) cell.srcRect[2] = Hostile(rng);
-    BltCurCell = rng() % 5 ? &cell : nullptr;
+    UseCell(rng() % 5 ? &cell : nullptr);
     Args a;
     a.dr = HostileRect(rng);
     a.sr = HostileRect(rng);
@@ -95,7 +95,7 @@ TEST_F(FxHostile, NoCallReadsOrWritesOutsideItsSurfacesAndTables) {
     const SurfId dst = rng() % 12 ? 1 : SurfId(Hostile(rng)), src = rng() % 12 ? 2 : SurfId(Hostile(rng));
     const int32_t r = Slot(tid, slot, dst, src, a);
     EXPECT_TRUE(r == 0 || r == 1);
-    BltCurCell = nullptr;
+    UseCell(nullptr);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(FxHostile, WellFormedTablesWithWildEntries) {
     for (int i = 0; i < 16; ++i) pal[i] = uint8_t(rng());
     for (int i = 0; i < 56; ++i) reinterpret_cast<int32_t*>(&cell)[i] = int32_t(rng() % 50) - 10;
     cell.scale[0] = cell.scale[1] = 0x10000;
-    BltCurCell = &cell;
+    UseCell(&cell);
     Args a;
     a.dr = HostileRect(rng);
     a.sr = HostileRect(rng);
@@ -148,7 +148,7 @@ TEST_F(FxHostile, WellFormedTablesWithWildEntries) {
       for (int32_t& p : a.prm) p = Hostile(rng);
     const int32_t r = Slot(tid, slot, 1, rng() % 3 ? 2 : 1, a);
     EXPECT_TRUE(r == 0 || r == 1);
-    BltCurCell = nullptr;
+    UseCell(nullptr);
   }
 }
 

@@ -169,7 +169,7 @@ TEST_F(RasterFx, MaskMemberWeighsByMaskAndAlphaAndDropsTheUpperTag) {
     Fill(3, 255);
     Put(3, 1, 0, 0);
     cell.alpha = 255;
-    BltCurCell = &cell;
+    UseCell(&cell);
     Args a = Raster();
     a.prm[0] = 3;
     EXPECT_EQ(Slot(f.table, 54, 1, 2, a), 1);
@@ -178,10 +178,11 @@ TEST_F(RasterFx, MaskMemberWeighsByMaskAndAlphaAndDropsTheUpperTag) {
     EXPECT_EQ(Get(1, 1, 0), 0u) << "mask 0 skips";
     EXPECT_EQ(Get(1, 0, 1), 0u) << "tag 2 = prm[4] is not drawn by the mask member";
     cell.alpha = 0;
+    UseCell(&cell);
     Fill(1, 0);
     EXPECT_EQ(Slot(f.table, 54, 1, 2, a), 1);
     EXPECT_EQ(Get(1, 0, 0), 0u) << "alpha 0 skips every pixel";
-    BltCurCell = nullptr;
+    UseCell(nullptr);
   }
 }
 
@@ -216,9 +217,9 @@ TEST_F(MeshFx, ZeroMeshCopiesTheSource) {
   for (const FamilyCase& f : kFamilies) {
     SCOPED_TRACE(f.name);
     Scene(f.bits, 3, 2);
-    BltCurCell = &cell;
+    UseCell(&cell);
     EXPECT_EQ(Slot(f.table, 53, 1, 2, Mesh(2, 1)), 1);
-    BltCurCell = nullptr;
+    UseCell(nullptr);
     for (int32_t y = 0; y < 20; ++y)
       for (int32_t x = 0; x < 40; ++x)
         ASSERT_EQ(Get(1, x, y), x < 32 && y < 16 ? Rgb(x + 1, y + 1, 0) : 0u) << x << "," << y;
@@ -228,9 +229,9 @@ TEST_F(MeshFx, ZeroMeshCopiesTheSource) {
 TEST_F(MeshFx, ADisplacedNodeStretchesAndSqueezesItsNeighbours) {
   Scene(32, 3, 2);
   Point(1, 0, 16, 0);
-  BltCurCell = &cell;
+  UseCell(&cell);
   EXPECT_EQ(Slot(BltTableId::T32, 53, 1, 2, Mesh(2, 1)), 1);
-  BltCurCell = nullptr;
+  UseCell(nullptr);
   // Row 0: the left cell covers source 0..31 in 16 pixels, the right cell stays on column 32.
   EXPECT_EQ(Get(1, 3, 0), Rgb(7, 1, 0));
   EXPECT_EQ(Get(1, 20, 0), Rgb(33, 1, 0));
@@ -239,13 +240,13 @@ TEST_F(MeshFx, ADisplacedNodeStretchesAndSqueezesItsNeighbours) {
 
 TEST_F(MeshFx, NodesOutsideTheTableDrawNothing) {
   Scene(32, 3, 2);
-  BltCurCell = &cell;
+  UseCell(&cell);
   for (auto [c0, across] : {std::pair{1, 2}, {0, 300}, {-1, 1}, {0, -4}}) {
     Args a = Mesh(across, 1);
     a.prm[2] = c0;
     EXPECT_EQ(Slot(BltTableId::T32, 53, 1, 2, a), 1);
   }
-  BltCurCell = nullptr;
+  UseCell(nullptr);
   EXPECT_EQ(Get(1, 0, 0), 0u);
 }
 

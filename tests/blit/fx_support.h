@@ -8,6 +8,7 @@
 
 #include "blit/blit.h"
 #include "blit/prmtbl.h"
+#include "compose/compose.h"
 #include "display/display.h"
 #include "display/surface.h"
 #include "pixels.h"
@@ -15,6 +16,12 @@
 
 struct FxTest : ::testing::Test, SurfacePixels {
   Cell cell{};
+  BltCellArgs args{};
+  // The effects see c as the cell renderer hands it over (null: no cell being drawn).
+  void UseCell(const Cell* c) {
+    if (c) args = APPcellArgs(*c);
+    BltCurArgs = c ? &args : nullptr;
+  }
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {

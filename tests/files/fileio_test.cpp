@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "files/fileio.h"
 #include "game_dir.h"
+#include "platform/lock.h"
 
 using FileLayer = GameDir;
 
@@ -141,6 +143,40 @@ TEST_F(FileLayer, FailedWriteLeavesTheOldFileIntact) {
     for (auto& e : std::filesystem::directory_iterator(game)) entries += e.is_regular_file();
     EXPECT_EQ(entries, 1u) << c.fault;
   }
+}
+
+// An interrupted write leaves its temporary file beside the target. While this process holds the
+// single-instance lock no write of another copy can be under way, so the engine's own temporaries in a
+// folder it writes to go, under both roots; nothing else does.
+TEST_F(FileLayer, TemporariesOfInterruptedWritesGoWhileTheLockIsHeld) {
+  const std::vector<std::filesystem::path> ours = {game / ".mivo-Ab3xZ9", game / "Save" / ".mivo-000000",
+                                                   second / "Save" / ".mivo-QqQqQq"};
+  const std::vector<std::filesystem::path> others = {
+      game / ".mivo-short",          game / ".mivo-Ab3xZ90",         game / "x.mivo-AAAAAA",
+      game / ".MIVO-ABCDEF",         game / "Save" / ".mivo-A_b-c!", game / "Save" / ".mivo-ABCDEF.dat",
+      game / "Save" / "Mivo_s00.dat", game / "Other" / ".mivo-ZZZZZZ",  // a folder no write went to
+      game / ".mivo-DIRDIR" / "inside",                                 // a folder of that name stays whole
+  };
+  for (const auto& p : ours) put(p.parent_path(), p.filename().string(), {'t'});
+  for (const auto& p : others) put(p.parent_path(), p.filename().string(), {'k'});
+  std::filesystem::create_symlink(game / "Save" / "Mivo_s00.dat", game / ".mivo-LINKED");
+  EXPECT_EQ(FILremoveTemporaries(""), 0);  // the lock is not held: another copy may be writing
+  EXPECT_EQ(FILremoveTemporaries("Save"), 0);
+  for (const auto& p : ours) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keep = runtime ? runtime : "";
+  setenv("XDG_RUNTIME_DIR", game.parent_path().c_str(), 1);  // the lock file goes with the test's folders
+  ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
+  runtime ? setenv("XDG_RUNTIME_DIR", keep.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(FILremoveTemporaries(""), 1);
+  EXPECT_EQ(FILremoveTemporaries("save"), 2);  // names match case-blind, as every name does
+  EXPECT_EQ(FILremoveTemporaries("NoSuchFolder"), 0);
+  PLTunlockInstance();
+  for (const auto& p : ours) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+  for (const auto& p : others) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+  EXPECT_TRUE(std::filesystem::is_symlink(game / ".mivo-LINKED"));
+  EXPECT_TRUE(std::filesystem::exists(game / "Save" / "Mivo_s00.dat"));
 }
 
 TEST(FilePaths, ExtensionAndFileName) {

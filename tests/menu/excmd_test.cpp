@@ -14,6 +14,7 @@
 #include "script/regs.h"
 #include "shell/app.h"
 #include "compose/compose.h"
+#include "shell/frame.h"
 #include "sound/snd.h"
 #include "support/runner.h"
 
@@ -476,6 +477,51 @@ TEST_F(ExCmd, CloseAllCodesCloseFromTheirLayerUp) {
   }
 }
 
+// Nested layers saved the state one on top of the other; whatever order they close in, the state after the
+// last close is the one before the first open, and it stays held while any layer is still open.
+TEST_F(ExCmd, NestedLayersRestoreTheStateBeforeTheFirstOpenInAnyClosingOrder) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> closes;  // queued one a frame
+  } cases[] = {
+      {"close-all 240 from layer 1", {0x1F0}},
+      {"quit-voice 241 from layer 1", {0x1F1}},
+      {"thumbnail 242 from layer 1", {0x1F2}},
+      {"quit 255 from layer 1", {0x1FF}},
+      {"close-all from 2, then 1", {0x2F0, 0x100}},
+      {"one by one, in opening order", {0x100, 0x200, 0x300}},
+      {"one by one, the middle first", {0x200, 0x100, 0x300}},
+      {"one by one, reversed", {0x300, 0x200, 0x100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (int n = 1; n <= 3; ++n) defineLayer(n, 1, ExfActive);
+    CursorState.shown = 0;
+    MsgHideState.cursorHide = 0x0001;
+    OvlMerge = 0;
+    for (uint32_t code : {0x101u, 0x201u, 0x301u}) {
+      queue(code);
+      tick();
+    }
+    for (size_t i = 0; i < c.closes.size(); ++i) {
+      queue(c.closes[i]);
+      tick();
+      if (!open(1) && !open(2) && !open(3)) {
+        EXPECT_EQ(i + 1, c.closes.size());
+        break;
+      }
+      EXPECT_EQ(MsgHideState.cursorHide, 0x8001) << "still open after close " << i;
+      EXPECT_EQ(OvlMerge, 1u);
+      EXPECT_EQ(CursorState.shown, 1);
+    }
+    EXPECT_FALSE(open(1) || open(2) || open(3));
+    EXPECT_EQ(MsgHideState.cursorHide, 0x0001);
+    EXPECT_EQ(OvlMerge, 0u);
+    EXPECT_EQ(CursorState.shown, 0);
+  }
+}
+
 TEST_F(ExCmd, DrainingStopsAfterALayerThatAsksForIt) {
   defineLayer(1, 0, ExfActive | ExfStopDrain);
   defineLayer(2, 0, ExfActive);
@@ -574,6 +620,74 @@ TEST(ExCmdRun, TheCloseBoxOpensTheQuitDialogThatHoldsTheScript) {
   EXPECT_LT(run.ticks, 20);  // the quit item ended the game
   EXPECT_EQ(run.exitCode, uint32_t(APP_EXIT_NORMAL));
   EXPECT_TRUE(run.boxes.empty());
+}
+
+// Three layers opened one a frame, then every one closed by a close-all code: the page that follows waits
+// for the player and ends on a click, as it would had no layer ever opened.
+TEST(ExCmdRun, AfterTheCloseAllCodesAPageWaitEndsOnAClick) {
+  for (const char* code : {"0x1F0", "0x1F1", "0x1F2", "0x1FF"}) {
+    SCOPED_TRACE(code);
+    const std::string script = std::string(
+                                   ":start\n"
+                                   "\tIFileSet 0, \"system.vqs\"\n"
+                                   "\tIPageInit\n"
+                                   "\tSMake 10, 400, 100, 0\n"
+                                   "\tCMakeZ 6, 10, 0, 0, 400, 100, 0, 400, 11\n"
+                                   "\tTSet 6, 0, 0, 0, 0, 15, 0, 0\n"
+                                   "\tExCmdCtrl -1, 1, 1, 0, 0x80000000\n"
+                                   "\tExCmdCtrl -1, 1, 2, 0, 0x80000000\n"
+                                   "\tExCmdCtrl -1, 1, 3, 0, 0x80000000\n"
+                                   "\tExCmdCtrl -1, 19, 1, 16, 0x101\n"
+                                   "\tWait 1\n"
+                                   "\tExCmdCtrl -1, 19, 2, 16, 0x201\n"
+                                   "\tWait 1\n"
+                                   "\tExCmdCtrl -1, 19, 3, 16, 0x301\n"
+                                   "\tWait 1\n"
+                                   "\tExCmdCtrl -1, 19, 1, 16, ") +
+                               code +
+                               "\n"
+                               "\tWait 2\n"
+                               "\t@[400] = 1;\n"
+                               "\tIPageStart 1\n{6\npage\n}\n\tIPageEnd 6\n"
+                               "\t@[401] = 1;\n"
+                               ":end\n"
+                               "\tWait 1\n"
+                               "\tJump \"end\"\n";
+    int waitFrom = -1, doneAt = -1, openAtWait = -1;
+    MivoRunOptions o;
+    o.ticks = 40;
+    // The quit codes confirm quitting (register 10); this player takes it back, so the page follows.
+    o.setUp = [] {
+      APPtick.layerTick = [] {
+        const uint32_t held = ExCmdLayerTick();
+        RegArea[10] = 0;
+        return held;
+      };
+    };
+    o.beforeTick = [&](int tick) {
+      if (waitFrom < 0 && RegArea[400]) {
+        waitFrom = tick;
+        openAtWait = 0;
+        for (int n = 1; n <= 3; ++n) openAtWait += (ExCmdLayerRec[n].w[ExhFlags] & ExfOpen) != 0;
+      }
+      if (doneAt < 0 && RegArea[401]) doneAt = tick;
+      if (tick == 25 || tick == 27) {
+        PLTEvent click{};
+        click.type = tick == 25 ? PLT_EV_BUTTONDOWN : PLT_EV_BUTTONUP;
+        click.x = 100;
+        click.y = 100;
+        PLTpushEvent(click);
+      }
+    };
+    const MivoRun run = MivoRunHeadless(MivoTempGame(script), o);
+    for (const PLTHeadlessBox& b : run.boxes) ADD_FAILURE() << "message box: " << b.text;
+    ASSERT_GE(waitFrom, 0);
+    EXPECT_LT(waitFrom, 25);
+    EXPECT_EQ(openAtWait, 0);
+    EXPECT_EQ(MsgHideState.cursorHide, 0);
+    EXPECT_GT(doneAt, 25);  // held until the click, then done
+    EXPECT_LT(doneAt, 35);
+  }
 }
 
 }  // namespace

@@ -376,3 +376,43 @@ TEST_F(Save, TheSecondaryRootCopyIsReadFirst) {
   SAVreset();
   EXPECT_EQ(SAVreadGlobal(), 0);
 }
+
+// A read takes the copy where the next write goes, and that follows the last write attempt on the game
+// folder: while it refuses writes the secondary root holds the newer file; once it takes them again, the
+// write there drops the secondary copy, so that copy can never shadow a later save.
+TEST_F(Save, ReadsFollowWhereTheLastWriteWent) {
+  const fs::path second = MivoTempDir();
+  FILsetSecondaryRoot(second.c_str());
+  struct Step {
+    int fault;
+    int32_t value;
+    bool secondaryCopy;
+  } steps[] = {
+      {PLT_FAULT_NONE, 100, false},
+      {PLT_FAULT_DENIED, 1, true},  // refused
+      {PLT_FAULT_NONE, 2, false},   // accepted again
+      {PLT_FAULT_DENIED, 3, true},  // refused again
+  };
+  for (const Step& s : steps) {
+    PLTsetWriteFault(s.fault);
+    GblRewrite = 1;
+    SAVsetGblValue(1, s.value);
+    PLTsetWriteFault(PLT_FAULT_NONE);  // the outcome of the write governs, not the fault in force
+    EXPECT_EQ(fs::exists(second / "Mivo_gbl.dat"), s.secondaryCopy) << s.value;
+    SAVreset();
+    ASSERT_EQ(SAVreadGlobal(), 1) << s.value;
+    EXPECT_EQ(SAVgetGblValue(1), s.value);
+  }
+  // Before any write a probe of the game folder decides: the game folder holds 2, the secondary root 3.
+  struct Probe {
+    int fault;
+    int32_t value;
+  } probes[] = {{PLT_FAULT_NONE, 2}, {PLT_FAULT_DENIED, 3}};
+  for (const Probe& p : probes) {
+    FILreset();
+    PLTsetWriteFault(p.fault);
+    SAVreset();
+    ASSERT_EQ(SAVreadGlobal(), 1) << p.fault;
+    EXPECT_EQ(SAVgetGblValue(1), p.value) << p.fault;
+  }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,4 +58,36 @@ TEST(SaveStartUp, GlobalFileOverridesDefaultsAndScriptChangesAreWritten) {
   std::memcpy(&f, bytes.data(), sizeof f);
   EXPECT_EQ(f.flags[77 / 32] >> (77 % 32) & 1, 1u);
   EXPECT_EQ(f.values[100], 3u);  // register 8 as start-up set it from the file
+}
+
+// Start-up removes what interrupted writes left, in every folder the engine writes to (the save folder the
+// boot script names included), under the game folder and under the secondary root; nothing else.
+TEST(SaveStartUp, TemporariesOfInterruptedWritesAreRemoved) {
+  namespace fs = std::filesystem;
+  const std::string dir =
+      MivoTempGame(":start\n\tIFNameSet 1, \"MySaves\", \"s\", \"dat\", \"MivoS100\"\n:loop\n\tWait 60\n\tJump \"loop\"\n");
+  const fs::path data = MivoTempDir();
+  const fs::path second = data / "mivo" / fs::path(dir).filename();
+  const std::vector<fs::path> ours = {fs::path(dir) / ".mivo-a1B2c3", fs::path(dir) / "Save" / ".mivo-zzzzzz",
+                                      fs::path(dir) / "MySaves" / ".mivo-Q9q9Q9", second / ".mivo-000000",
+                                      second / "Save" / ".mivo-AAAAAA", second / "MySaves" / ".mivo-BBBBBB"};
+  const std::vector<fs::path> others = {fs::path(dir) / "Save" / ".mivo-keep", fs::path(dir) / "Graph" / ".mivo-CCCCCC",
+                                        second / "MySaves" / "s00.dat"};
+  for (const fs::path& p : ours) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "half";
+  }
+  for (const fs::path& p : others) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "keep";
+  }
+  const char* home = std::getenv("XDG_DATA_HOME");
+  const std::string keep = home ? home : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  MivoRunOptions o;
+  o.ticks = 3;
+  MivoRunHeadless(dir, o);
+  home ? setenv("XDG_DATA_HOME", keep.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  for (const fs::path& p : ours) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : others) EXPECT_TRUE(fs::exists(p)) << p;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "platform/signals.h"
 #include "script/cell.h"
 #include "script/tasks.h"
 
@@ -347,4 +348,33 @@ TEST_F(Frames, WaitsDoNothingWhileThisTaskReplaysTheBackLog) {
   EXPECT_EQ(frames(1), 1);  // runs through to the end of its text in the first frame
   EXPECT_EQ(RegArea[1], 1);
   EXPECT_EQ(RegArea[2], 1);
+}
+
+// The system asked the program to end (SIGTERM, SIGINT): the statement loop stops even a loop that never
+// yields, also one that passes through message blocks, so that the tick's own close path can run.
+TEST_F(Frames, AQuitSignalStopsALoopThatNeverYields) {
+  ScrHook.msgStep = [](uint32_t pc, uint32_t* flags) {  // an empty block: straight out again
+    *flags = SCR_R_MESSAGE;
+    return uint32_t(std::strchr(SCRslotText(ScrCurSlot) + pc, '}') + 1 - SCRslotText(ScrCurSlot));
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {{"jump.vqs", ":Start\n@[1] = @[1] + 1;\nJump \"Start\"\n"},
+               {"blocks.vqs", ":Start\n@[1] = @[1] + 1;\n{}\nJump \"Start\"\n"}};
+  ScrStatementLimit = 1000000;  // a bound for the jump loop alone: a bound per run never holds the other
+  for (const Case& c : cases) {
+    addFile(c.name, c.text);
+    ASSERT_EQ(SCRstartMain(c.name), 1);
+    RegArea[1] = 0;
+    PLTraiseQuitSignal(1);
+    EXPECT_EQ(SCRstep(), 1) << c.name;
+    EXPECT_GT(RegArea[1], 0) << c.name;  // it ran until the loop looked
+    EXPECT_LT(RegArea[1], 1000000) << c.name;
+    PLTraiseQuitSignal(0);
+  }
+  ScrStatementLimit = 0;
+  addFile("idle.vqs", kIdle);
+  ASSERT_EQ(SCRstartMain("idle.vqs"), 1);
+  EXPECT_EQ(frames(3), 0);  // the request is gone: scripts run on
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "display/display.h"
 #include "files/appinfo.h"
@@ -9,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "platform/lock.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 #include "shell/app.h"
 #include "shell/frame.h"
@@ -134,6 +137,43 @@ TEST(Entry, AltF4AndRegisterTenEndAtTheNextLogicFrame) {
   EXPECT_EQ(WindowClosing, 1u);
 }
 
+// SIGTERM and SIGINT (raised here as their handlers do) are a confirmed quit: register 10, no quit
+// dialog, and the game ends through its own close path at the next logic frame. A script that holds the
+// frame in a loop that never yields gets it from another thread while it loops, as from a signal.
+TEST(Entry, AQuitSignalEndsTheGameAtTheNextLogicFrame) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool whileLooping;
+    int ticks;
+  } cases[] = {
+      {"waiting script", ":start\n\tWait 60\n\tJump \"start\"\n", false, 4},
+      {"script that never yields", ":start\n\tJump \"start\"\n", true, 1},
+  };
+  for (const Case& c : cases) {
+    std::thread signal;
+    MivoRunOptions o;
+    o.ticks = 50;
+    o.beforeTick = [&](int tick) {
+      if (c.whileLooping && tick == 0) {
+        signal = std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          PLTraiseQuitSignal(1);
+        });
+      } else if (!c.whileLooping && tick == 3) {
+        PLTraiseQuitSignal(1);
+      }
+    };
+    const MivoRun run = MivoRunHeadless(MivoTempGame(c.script), o);
+    if (signal.joinable()) signal.join();
+    EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL) << c.name;
+    EXPECT_EQ(run.ticks, c.ticks) << c.name;
+    EXPECT_TRUE(run.boxes.empty()) << c.name;
+    EXPECT_EQ(EngineUp, 0u) << c.name;  // shut down by the window's close, not left running
+    PLTraiseQuitSignal(0);
+  }
+}
+
 TEST(Entry, CloseBoxAsksThePopupLayerInsteadOfClosing) {
   MivoRunOptions o;
   o.ticks = 5;
@@ -184,6 +224,49 @@ TEST(Entry, AltEnterTwiceReturnsToTheStoredWindowPosition) {
   // Left in a window: the switch cleared flag 1000, so the next start is windowed.
   EXPECT_EQ(SAVtestGblFlag(1000), 0);
   EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
+}
+
+// Each switch hides the window, and the desktop moves the focus away and back after the switch is done
+// (the headless window sends what SDL reports under X). That focus loss is the switch's own: full screen
+// stays, whichever way and however often the player switches, by Alt+Enter or by the configuration command.
+TEST(Entry, SwitchingBothWaysSurvivesTheDesktopsFocusEvents) {
+  const std::string game = MivoTempGame(
+      ":start\n"
+      "\tIf @[300] == 0, \"idle\"\n"
+      "\t@[300] = 0;\n"
+      "\tCfgCtrl 0xFF00, 0, @[301]\n"
+      ":idle\n"
+      "\tWait 1\n"
+      "\tJump \"start\"\n");
+  struct Step {
+    int tick;
+    const char* how;  // "key": Alt+Enter; "cfg": the script's configuration command
+    int32_t to;       // the mode asked for by the configuration command
+  } steps[] = {{2, "key", 0}, {6, "key", 1}, {10, "cfg", 0}, {14, "cfg", 1}, {18, "key", 0}, {22, "key", 1}};
+  std::vector<uint32_t> modes, active;
+  MivoRunOptions o;
+  o.ticks = 26;
+  o.beforeTick = [&](int tick) {
+    for (const Step& s : steps) {
+      if (tick == s.tick + 3) {
+        modes.push_back(FullScreen);
+        active.push_back(AppActive);
+      }
+      if (tick != s.tick) continue;
+      if (std::strcmp(s.how, "key") == 0) {
+        PLTpushEvent(AltKey(kVkReturn));
+      } else {
+        RegArea[301] = s.to;
+        RegArea[300] = 1;
+      }
+    }
+  };
+  const MivoRun run = MivoRunHeadless(game, o);
+  EXPECT_EQ(modes, (std::vector<uint32_t>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(active, (std::vector<uint32_t>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(SAVtestGblFlag(1000), 1);  // closed in full screen: the next start is full screen
+  EXPECT_EQ(run.exitCode, APP_EXIT_NORMAL);
+  for (const PLTHeadlessBox& b : run.boxes) ADD_FAILURE() << "message box: " << b.text;
 }
 
 TEST(Entry, LosingTheFocusLeavesFullScreenOnly) {

@@ -38,7 +38,10 @@ void Kill(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-int Run(const std::string& command) { return std::system(("timeout -k 2 20 " + command).c_str()); }
+int Run(const std::string& command, const std::string& display = "") {
+  const std::string env = display.empty() ? "" : "DISPLAY=" + display + " ";
+  return std::system((env + "timeout -k 2 20 " + command).c_str());
+}
 
 // Xvfb writes its display number once it listens; the number is read with a deadline.
 pid_t StartXvfb(int w, int h, bool whiteRoot, const std::string& dir, std::string* display) {
@@ -90,6 +93,36 @@ bool XServer::Screenshot(int* w, int* h, std::vector<uint8_t>* rgb) const {
   if (Run("xwd -root -silent -display " + display_ + " >" + dir_ + "/shot.xwd 2>/dev/null") != 0) return false;
   if (Run("convert " + dir_ + "/shot.xwd -depth 8 " + shot + " 2>/dev/null") != 0) return false;
   return ReadPpm(shot, w, h, rgb);
+}
+
+WindowManager::WindowManager(const std::string& display) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    if (std::FILE* log = std::freopen("/dev/null", "w", stderr)) (void)log;
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The selection owner answers once it manages the screen.
+  for (int i = 0; i < 100 && pid_ > 0 && !running_; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running_ = Run("xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+  }
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) Kill(pid_);
+}
+
+bool XDo(const std::string& display, const std::string& args) {
+  return Run("xdotool " + args + " >/dev/null 2>&1 </dev/null", display) == 0;
+}
+
+bool XPointer(const std::string& display, int* x, int* y) {
+  std::FILE* p = popen(("DISPLAY=" + display + " timeout -k 2 20 xdotool getmouselocation 2>/dev/null").c_str(), "r");
+  if (!p) return false;
+  const int got = std::fscanf(p, "x:%d y:%d", x, y);
+  return pclose(p) == 0 && got == 2;
 }
 
 MivoProcess::MivoProcess(const std::string& binary, const std::string& game, const std::string& display)

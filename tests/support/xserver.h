@@ -26,6 +26,26 @@ class XServer {
   std::string display_, log_, dir_;
 };
 
+// A window manager (openbox) on the display, for the focus and placement a desktop gives; killed at the end.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  // True once it manages the screen (it owns the window-manager selection).
+  bool Running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+// xdotool on the display with the given arguments ("key alt+Return", "mousemove 10 10"); true on success.
+bool XDo(const std::string& display, const std::string& args);
+// Where the pointer is on the screen; false when it cannot be read.
+bool XPointer(const std::string& display, int* x, int* y);
+
 // The mivo binary on a game folder under the given display, its stderr in the game folder's "mivo.log".
 class MivoProcess {
  public:

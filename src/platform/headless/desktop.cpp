@@ -29,6 +29,12 @@ void PLTheadlessSetDesktop(const PLTDesktopIcon* icons, int iconCount, const PLT
 
 const std::vector<PLTHeadlessPlacement>& PLTheadlessPlacements() { return g_desk.placements; }
 
+void PLTheadlessDesktopSize(int32_t* width, int32_t* height, int32_t* depth) {
+  *width = 800;
+  *height = 600;
+  *depth = 32;
+}
+
 int PLTheadlessDesktopIcons(PLTDesktopIcon* out, int max) {
   if (!g_desk.iconView) return -1;
   const int n = static_cast<int>(g_desk.icons.size());

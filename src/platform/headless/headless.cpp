@@ -7,6 +7,7 @@
 #include "platform/internal.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 
 namespace {
@@ -19,6 +20,8 @@ struct Headless {
   std::vector<uint8_t> frame;
   PLTHeadlessWindow window{};
   int refuseWindow = 0;
+  bool focused = false;
+  std::vector<PLTEvent> desktop;  // what the desktop sends at the next pump
 };
 Headless g_hl;
 
@@ -34,13 +37,25 @@ void* Open(const char* title) {
 }
 void Close() { g_hl.window.open = g_hl.window.shown = 0; }
 void SetTitle(const char* title) { g_hl.window.title = title; }
+void Later(uint32_t type, int32_t a) {
+  PLTEvent e{};
+  e.type = type;
+  e.a = a;
+  g_hl.desktop.push_back(e);
+}
+// As SDL reports an X desktop (recorded under Xvfb with openbox and without a window manager): hiding the
+// focused window takes its focus away, and showing it gives the focus back and asks for a repaint. Both
+// arrive after the engine's own messages already posted, focus out first. (The two pointer motions SDL
+// reports in between are left out: they would move the tests' mouse.)
 void Show(int show) {
-  // Showing the window makes it the active one, as the system would tell it.
+  if (!show && g_hl.window.shown && g_hl.focused) {
+    Later(PLT_EV_ACTIVATE, 0);
+    g_hl.focused = false;
+  }
   if (show && !g_hl.window.shown) {
-    PLTEvent e{};
-    e.type = PLT_EV_ACTIVATE;
-    e.a = 1;
-    PLTpushEvent(e);
+    Later(PLT_EV_ACTIVATE, 1);
+    Later(PLT_EV_PAINT, 0);
+    g_hl.focused = true;
   }
   g_hl.window.shown = show != 0;
 }
@@ -75,18 +90,39 @@ int Present(const uint8_t* pixels, int32_t pitch) {
   ++g_hl.presents;
   return 1;
 }
-void Pump() {}
+void Pump() {
+  std::vector<PLTEvent> sent;
+  sent.swap(g_hl.desktop);
+  for (const PLTEvent& e : sent) PLTpushEvent(e);
+}
 void TextInput(int) {}
 
 }  // namespace
 
-const PLTWindowOps PLTheadlessWindowOps = {Open,          Close,   SetTitle,  Show, GetPos,   SetPos,   Borders,
-                                           WorkArea,      SetFullScreen, Present, Pump, TextInput};
+const PLTWindowOps PLTheadlessWindowOps = {Open,
+                                           Close,
+                                           SetTitle,
+                                           Show,
+                                           GetPos,
+                                           SetPos,
+                                           Borders,
+                                           WorkArea,
+                                           SetFullScreen,
+                                           Present,
+                                           Pump,
+                                           TextInput,
+                                           PLTheadlessMessageBox,
+                                           PLTheadlessDesktopSize,
+                                           PLTheadlessDesktopIcons,
+                                           PLTheadlessDesktopMoveIcon,
+                                           PLTheadlessDesktopWindows,
+                                           PLTheadlessDesktopPlace};
 
 void PLTheadlessReset() {
   g_hl = Headless{};
   PLTeventsReset();
   PLTheadlessProcessReset();
+  PLTraiseQuitSignal(0);
 }
 
 void PLTheadlessSetTime(uint32_t ms) { g_hl.now = ms; }

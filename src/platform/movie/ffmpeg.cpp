@@ -2,7 +2,7 @@
 // sound read ahead independently without queueing each other's packets. The position follows the
 // platform clock while running; the sound goes to a looping mixer buffer kept a little ahead of its play
 // cursor.
-#include "platform/movie.h"
+#include "platform/movie/module.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,10 +15,10 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/clock.h"
 
 namespace {
+
+const PLTMovieHost* Host = nullptr;  // the engine's services, set by the entry point
 
 constexpr uint32_t kAudioBufferMs = 1000;  // the looping sound buffer
 constexpr uint32_t kAudioLeadMs = 250;     // how far the written sound runs ahead of the play cursor
@@ -138,7 +138,7 @@ namespace {
 
 int64_t position(const PLTMovie* m) {
   if (!m->running) return m->base;
-  return m->base + int64_t(int32_t(PLTtimeMs() - m->clockMs)) * (PLT_MOVIE_SECOND / 1000);
+  return m->base + int64_t(int32_t(Host->timeMs() - m->clockMs)) * (PLT_MOVIE_SECOND / 1000);
 }
 
 void holdClock(PLTMovie* m) {
@@ -172,10 +172,10 @@ bool openAudio(PLTMovie* m) {
 bool ensureBuffer(PLTMovie* m) {
   if (m->buffer >= 0) return true;
   if (!m->resampler) return false;
-  m->buffer = PLTaudioCreate(PLTAudioFormat{m->rate, 2, 16}, m->bufferBytes);
+  m->buffer = Host->audioCreate(PLTAudioFormat{m->rate, 2, 16}, m->bufferBytes);
   if (m->buffer < 0) return false;
-  PLTaudioSetVolume(m->buffer, m->volume);
-  PLTaudioSetPan(m->buffer, m->balance);
+  Host->audioSetVolume(m->buffer, m->volume);
+  Host->audioSetPan(m->buffer, m->balance);
   m->written = m->played = 0;
   m->lastCursor = 0;
   return true;
@@ -183,10 +183,10 @@ bool ensureBuffer(PLTMovie* m) {
 
 void restartAudio(PLTMovie* m) {
   if (m->buffer < 0) return;
-  PLTaudioStop(m->buffer);
+  Host->audioStop(m->buffer);
   std::vector<uint8_t> silence(m->bufferBytes, 0);
-  PLTaudioWrite(m->buffer, 0, silence.data(), m->bufferBytes);
-  PLTaudioSetPosition(m->buffer, 0);
+  Host->audioWrite(m->buffer, 0, silence.data(), m->bufferBytes);
+  Host->audioSetPosition(m->buffer, 0);
   m->written = m->played = 0;
   m->lastCursor = 0;
   if (m->resampler) swr_init(m->resampler);
@@ -196,7 +196,7 @@ void writeAudio(PLTMovie* m, const uint8_t* data, uint32_t bytes) {
   while (bytes > 0) {
     const uint32_t at = uint32_t(m->written % m->bufferBytes);
     const uint32_t n = std::min(bytes, m->bufferBytes - at);
-    PLTaudioWrite(m->buffer, at, data, n);
+    Host->audioWrite(m->buffer, at, data, n);
     m->written += n;
     data += n;
     bytes -= n;
@@ -207,7 +207,7 @@ void writeAudio(PLTMovie* m, const uint8_t* data, uint32_t bytes) {
 void feedAudio(PLTMovie* m) {
   if (!m->audio.ok() || !ensureBuffer(m)) return;
   uint32_t cursor = 0;
-  PLTaudioGetStatus(m->buffer, &cursor, nullptr);
+  Host->audioGetStatus(m->buffer, &cursor, nullptr);
   m->played += (cursor + m->bufferBytes - m->lastCursor) % m->bufferBytes;
   m->lastCursor = cursor;
   if (m->played > m->written) m->written = m->played;  // the mixer ran past what was written
@@ -249,9 +249,10 @@ void advanceVideo(PLTMovie* m) {
   }
 }
 
-}  // namespace
+void MovieClose(PLTMovie* m);
+int MovieSeek(PLTMovie* m, int64_t time);
 
-PLTMovie* PLTmovieOpen(const char* path) {
+PLTMovie* MovieOpen(const char* path) {
   av_log_set_level(AV_LOG_QUIET);
   if (!path) return nullptr;
   PLTMovie* m = new PLTMovie;
@@ -261,8 +262,8 @@ PLTMovie* PLTmovieOpen(const char* path) {
   m->ahead = av_frame_alloc();
   if (m->audio.ok() && !openAudio(m)) closeDecoder(m->audio);
   if ((!m->video.ok() && !m->audio.ok()) || !m->shown || !m->ahead) {
-    std::fprintf(stderr, "PLTmovieOpen : no playable stream in %s\n", path);
-    PLTmovieClose(m);
+    std::fprintf(stderr, "MovieOpen : no playable stream in %s\n", path);
+    MovieClose(m);
     return nullptr;
   }
   for (Decoder* d : {&m->video, &m->audio}) {
@@ -275,9 +276,9 @@ PLTMovie* PLTmovieOpen(const char* path) {
   return m;
 }
 
-void PLTmovieClose(PLTMovie* m) {
+void MovieClose(PLTMovie* m) {
   if (!m) return;
-  if (m->buffer >= 0) PLTaudioRelease(m->buffer);
+  if (m->buffer >= 0) Host->audioRelease(m->buffer);
   closeDecoder(m->video);
   closeDecoder(m->audio);
   av_frame_free(&m->shown);
@@ -288,47 +289,47 @@ void PLTmovieClose(PLTMovie* m) {
   delete m;
 }
 
-int PLTmovieVideoSize(PLTMovie* m, int32_t* width, int32_t* height) {
+int MovieVideoSize(PLTMovie* m, int32_t* width, int32_t* height) {
   if (!m || !m->video.ok() || m->video.codec->width <= 0 || m->video.codec->height <= 0) return 0;
   if (width) *width = m->video.codec->width;
   if (height) *height = m->video.codec->height;
   return 1;
 }
 
-int64_t PLTmovieDuration(PLTMovie* m) { return m ? m->duration : 0; }
+int64_t MovieDuration(PLTMovie* m) { return m ? m->duration : 0; }
 
-int PLTmovieRun(PLTMovie* m) {
+int MovieRun(PLTMovie* m) {
   if (!m) return 0;
   if (!m->running) {
-    m->clockMs = PLTtimeMs();
+    m->clockMs = Host->timeMs();
     m->running = true;
   }
   feedAudio(m);
-  if (m->buffer >= 0) PLTaudioPlay(m->buffer, 1);
+  if (m->buffer >= 0) Host->audioPlay(m->buffer, 1);
   return 1;
 }
 
-int PLTmoviePause(PLTMovie* m) {
+int MoviePause(PLTMovie* m) {
   if (!m) return 0;
   holdClock(m);
-  if (m->buffer >= 0) PLTaudioStop(m->buffer);
+  if (m->buffer >= 0) Host->audioStop(m->buffer);
   return 1;
 }
 
-int PLTmovieStop(PLTMovie* m) {
+int MovieStop(PLTMovie* m) {
   if (!m) return 0;
   holdClock(m);
-  PLTmovieSeek(m, m->base);
+  MovieSeek(m, m->base);
   return 1;
 }
 
-int PLTmovieSeek(PLTMovie* m, int64_t time) {
+int MovieSeek(PLTMovie* m, int64_t time) {
   if (!m) return 0;
   time = std::clamp<int64_t>(time, 0, std::max<int64_t>(m->duration, 0));
   seekDecoder(m->video, time);
   seekDecoder(m->audio, time);
   m->base = time;
-  m->clockMs = PLTtimeMs();
+  m->clockMs = Host->timeMs();
   m->haveAhead = false;
   m->completeSent = m->completePending = false;
   const bool wasPlaying = m->running && m->buffer >= 0;
@@ -337,24 +338,24 @@ int PLTmovieSeek(PLTMovie* m, int64_t time) {
   m->haveShown = false;
   advanceVideo(m);
   if (m->running) feedAudio(m);
-  if (wasPlaying) PLTaudioPlay(m->buffer, 1);
+  if (wasPlaying) Host->audioPlay(m->buffer, 1);
   return 1;
 }
 
-int64_t PLTmoviePosition(PLTMovie* m) { return m ? position(m) : 0; }
+int64_t MoviePosition(PLTMovie* m) { return m ? position(m) : 0; }
 
-int PLTmovieSetAudio(PLTMovie* m, int32_t volume, int32_t balance) {
+int MovieSetAudio(PLTMovie* m, int32_t volume, int32_t balance) {
   if (!m) return 0;
   m->volume = std::clamp(volume, -10000, 0);
   m->balance = std::clamp(balance, -10000, 10000);
   if (m->buffer >= 0) {
-    PLTaudioSetVolume(m->buffer, m->volume);
-    PLTaudioSetPan(m->buffer, m->balance);
+    Host->audioSetVolume(m->buffer, m->volume);
+    Host->audioSetPan(m->buffer, m->balance);
   }
   return 1;
 }
 
-int PLTmovieUpdate(PLTMovie* m) {
+int MovieUpdate(PLTMovie* m) {
   if (!m) return 0;
   advanceVideo(m);
   if (m->running) feedAudio(m);
@@ -369,7 +370,7 @@ int PLTmovieUpdate(PLTMovie* m) {
   return changed;
 }
 
-int PLTmovieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
+int MovieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
   if (!m || !m->haveShown || !pixels || width <= 0 || height <= 0) return 0;
   const AVFrame* f = m->shown;
   m->scaler = sws_getCachedContext(m->scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
@@ -383,9 +384,21 @@ int PLTmovieFrame(PLTMovie* m, uint8_t* pixels, int32_t pitch, int32_t width, in
   return 1;
 }
 
-int PLTmovieGetEvent(PLTMovie* m, int32_t* code) {
+int MovieGetEvent(PLTMovie* m, int32_t* code) {
   if (!m || !m->completePending) return 0;
   m->completePending = false;
   if (code) *code = PLT_MOVIE_EV_COMPLETE;
   return 1;
+}
+
+const PLTMovieOps Ops = {MovieOpen, MovieClose,    MovieVideoSize, MovieDuration, MovieRun,
+                         MoviePause, MovieStop,     MovieSeek,      MoviePosition, MovieSetAudio,
+                         MovieUpdate, MovieFrame,   MovieGetEvent};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const PLTMovieOps* PLTmovieModule(const PLTMovieHost* host) {
+  if (!host || host->abi != PLT_MOVIE_ABI) return nullptr;
+  Host = host;
+  return &Ops;
 }

@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +177,18 @@ void forget(const std::string& dir) { listings.erase(dir); }
 
 int writeFault = PLT_FAULT_NONE;
 
+// A write's temporary file: this prefix and mkstemp's six letters or digits.
+constexpr char kTempPrefix[] = ".mivo-";
+constexpr size_t kTempPrefixLen = sizeof kTempPrefix - 1, kTempRandomLen = 6;
+
+bool isTemporaryName(const char* name) {
+  if (std::strncmp(name, kTempPrefix, kTempPrefixLen) != 0 || std::strlen(name) != kTempPrefixLen + kTempRandomLen)
+    return false;
+  for (const char* p = name + kTempPrefixLen; *p; ++p)
+    if (!std::isalnum(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
 bool makeFolder(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
@@ -279,6 +292,23 @@ void PLTclose(PLTFile* file) {
   delete file;
 }
 
+int PLTremoveTemporaries(const char* root, const char* folder) {
+  std::string dir = root ? root : "";
+  if (dir.empty() || (folder && *folder && !mapPath(root, folder, dir))) return 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (isTemporaryName(e->d_name) && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && unlinkat(dirfd(d), e->d_name, 0) == 0)
+      ++removed;
+  }
+  closedir(d);
+  if (removed) forget(dir);
+  return removed;
+}
+
 int PLTremoveFile(const char* root, const char* name) {
   std::string path;
   if (!mapPath(root, name, path) || unlink(path.c_str()) != 0) return 0;
@@ -296,13 +326,13 @@ int PLTmapName(const char* root, const char* name, char* out, size_t cap) {
 int PLTwriteFile(const char* root, const char* name, const void* data, size_t size, int makeDirs) {
   std::vector<std::string> parts;
   if (writeFault == PLT_FAULT_CREATE || !root || !*root || !splitName(name, parts)) return PLT_WRITE_CREATE;
-  if (writeFault == PLT_FAULT_DENIED && !makeDirs) return PLT_WRITE_DENIED;
+  if (writeFault == PLT_FAULT_DENIED && !(makeDirs & PLT_MAKE_ROOT)) return PLT_WRITE_DENIED;
   std::string dir = root;
-  if (makeDirs && !makeRoot(dir)) return PLT_WRITE_DENIED;
+  if ((makeDirs & PLT_MAKE_ROOT) && !makeRoot(dir)) return PLT_WRITE_DENIED;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string native;
     if (!lookup(dir, parts[i], native)) {
-      if (!makeDirs) return PLT_WRITE_CREATE;
+      if (!(makeDirs & PLT_MAKE_FOLDERS)) return PLT_WRITE_CREATE;
       native = diskName(parts[i]);
       if (!makeFolder(dir + '/' + native)) return PLT_WRITE_DENIED;
       forget(dir);
@@ -314,7 +344,7 @@ int PLTwriteFile(const char* root, const char* name, const void* data, size_t si
   if (!lookup(dir, parts.back(), target)) target = diskName(parts.back());
   target = dir + '/' + target;
 
-  std::string temp = dir + "/.mivo-XXXXXX";
+  std::string temp = dir + '/' + kTempPrefix + std::string(kTempRandomLen, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) return errno == EACCES || errno == EPERM || errno == EROFS ? PLT_WRITE_DENIED : PLT_WRITE_CREATE;
   forget(dir);
@@ -334,6 +364,11 @@ int PLTwriteFile(const char* root, const char* name, const void* data, size_t si
     close(dfd);
   }
   return PLT_WRITE_OK;
+}
+
+int PLTfolderTakesWrites(const char* root) {
+  if (writeFault == PLT_FAULT_DENIED || !root || !*root) return 0;
+  return faccessat(AT_FDCWD, root, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 void PLTforgetListings() { listings.clear(); }

@@ -32,6 +32,8 @@ int PLTlockInstance(const char* name) {
   return 1;
 }
 
+int PLTholdsInstanceLock() { return g_lockFd >= 0; }
+
 void PLTunlockInstance() {
   if (g_lockFd >= 0) close(g_lockFd);
   g_lockFd = -1;

@@ -99,6 +99,21 @@ void moveFromWindow(int32_t wx, int32_t wy) {
                     static_cast<int32_t>(std::floor((wy - v.y) / v.scale)));
 }
 
+// The window point over the centre of game pixel (x, y): the renderer's own transform when it scales the
+// frame (its logical size), the letterbox arithmetic otherwise.
+void windowFromGame(int32_t x, int32_t y, int* wx, int* wy) {
+  SDL_Renderer* r = SDL_GetRenderer(g.window);
+  int lw = 0, lh = 0;
+  if (r) SDL_RenderGetLogicalSize(r, &lw, &lh);
+  if (lw > 0 && lh > 0) {
+    SDL_RenderLogicalToWindow(r, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, wx, wy);
+    return;
+  }
+  const Viewport v = viewport();
+  *wx = static_cast<int>(std::floor(v.x + (x + 0.5) * v.scale));
+  *wy = static_cast<int>(std::floor(v.y + (y + 0.5) * v.scale));
+}
+
 uint32_t sdlButtonBit(uint8_t button) {
   switch (button) {
     case SDL_BUTTON_LEFT: return PLT_MOUSE_LEFT;
@@ -252,9 +267,9 @@ void PLTmouseWarp(int32_t x, int32_t y) {
   g.mouse.x = x;
   g.mouse.y = y;
   if (!videoUp() || !g.window) return;
-  Viewport v = viewport();
-  SDL_WarpMouseInWindow(g.window, static_cast<int>(std::lround(v.x + x * v.scale)),
-                        static_cast<int>(std::lround(v.y + y * v.scale)));
+  int wx = 0, wy = 0;
+  windowFromGame(x, y, &wx, &wy);
+  SDL_WarpMouseInWindow(g.window, wx, wy);
 }
 
 uint32_t PLTjoyGeneration() { return g.joyGeneration; }

@@ -1,12 +1,11 @@
 // Message boxes: an SDL box when a display can show one; otherwise caption and text go to stderr and the
-// box takes its default answer. The headless platform records them instead.
+// box takes its default answer.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/msgbox.h"
 
@@ -59,8 +58,7 @@ int PLTmessageBoxDefault(uint32_t style) {
   return answers[DefaultButton(style, count)];
 }
 
-int PLTmessageBox(const char* caption, const char* text, uint32_t style) {
-  if (PLTisHeadless()) return PLTheadlessMessageBox(caption, text, style);
+int PLTsdlMessageBox(const char* caption, const char* text, uint32_t style) {
   static char utf8Caption[1024], utf8Text[8192];
   PLTcp932ToUtf8(caption ? caption : "", utf8Caption, sizeof utf8Caption);
   PLTcp932ToUtf8(text ? text : "", utf8Text, sizeof utf8Text);

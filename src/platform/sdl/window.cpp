@@ -142,6 +142,12 @@ void WorkArea(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
   *h = r.h;
 }
 
+SDL_Rect Desktop() {
+  SDL_Rect desk{0, 0, PLT_FRAME_W, PLT_FRAME_H};
+  SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_sdl.window), &desk);
+  return desk;
+}
+
 // Full screen is a borderless window covering the desktop: no display mode changes, and it works the
 // same with or without a window manager.
 void ApplyFullScreen() {
@@ -151,11 +157,18 @@ void ApplyFullScreen() {
     SDL_SetWindowSize(g_sdl.window, PLT_FRAME_W, PLT_FRAME_H);
     return;
   }
-  SDL_Rect desk{0, 0, PLT_FRAME_W, PLT_FRAME_H};
-  SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(g_sdl.window), &desk);
+  const SDL_Rect desk = Desktop();
   SDL_SetWindowPosition(g_sdl.window, desk.x, desk.y);
   SDL_SetWindowSize(g_sdl.window, desk.w, desk.h);
   SDL_RaiseWindow(g_sdl.window);
+}
+
+// A window manager that has not yet taken the border away places the window by the frame it had, off the
+// desktop's corner by the frame's size: put it back where full screen wants it.
+void KeepCovering(const SDL_WindowEvent& w) {
+  if (!g_sdl.fullScreen || w.event != SDL_WINDOWEVENT_MOVED) return;
+  const SDL_Rect desk = Desktop();
+  if (w.data1 != desk.x || w.data2 != desk.y) SDL_SetWindowPosition(g_sdl.window, desk.x, desk.y);
 }
 
 int SetFullScreen(int on) {
@@ -259,6 +272,7 @@ void Pump() {
     // A window that was (re)mapped lost what it showed: put the last frame back at once.
     if (s.type == SDL_WINDOWEVENT && (s.window.event == SDL_WINDOWEVENT_EXPOSED || s.window.event == SDL_WINDOWEVENT_SHOWN ||
                                       s.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) Present(nullptr, 0);
+    if (s.type == SDL_WINDOWEVENT) KeepCovering(s.window);
     if (Translate(s, &e)) PLTqueueEvent(e);
   }
 }
@@ -281,7 +295,25 @@ void PLTallowScreenSaver(int allow) {
     SDL_DisableScreenSaver();
 }
 
+void PLTsdlLeaveSignals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 void* PLTsdlWindowHandle() { return g_sdl.window; }
 
-const PLTWindowOps PLTsdlWindowOps = {Open,     Close,         SetTitle, Show,      GetPos, SetPos,   Borders,
-                                      WorkArea, SetFullScreen, Present,  Pump,   TextInput};
+const PLTWindowOps PLTsdlWindowOps = {Open,
+                                      Close,
+                                      SetTitle,
+                                      Show,
+                                      GetPos,
+                                      SetPos,
+                                      Borders,
+                                      WorkArea,
+                                      SetFullScreen,
+                                      Present,
+                                      Pump,
+                                      TextInput,
+                                      PLTsdlMessageBox,
+                                      PLTsdlDesktopSize,
+                                      PLTsdlDesktopIcons,
+                                      PLTsdlDesktopMoveIcon,
+                                      PLTsdlDesktopWindows,
+                                      PLTsdlDesktopPlace};
