@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SCRunbindAll();
   SCRbindCommands();
   MSGbindCommands();
+  MSGinit();
   MsgHook.charString = charString;
   MsgHook.charPlateWord = [](int32_t c) { return c * 37; };
   MsgHook.loadSurf = [](uint32_t, const char*) { return 1; };

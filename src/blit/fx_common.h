@@ -43,6 +43,20 @@ inline View SrcView(const Locked& lk, int bpp) {
 inline View DstView(const Locked& lk, int bpp) {
   return {lk.dp, lk.dst->width, lk.dst->height, lk.dst->pitch, bpp, lk.dst};
 }
+// The prologue of an effect over a source and a destination: both locked, and their views (false when
+// Lock refuses); with the rectangles, the pair clipped first as ClipPair does.
+inline bool LockPair(SurfId dst, SurfId src, int bpp, View& s, View& d) {
+  Locked lk;
+  if (!Lock(dst, src, bpp, lk)) return false;
+  s = SrcView(lk, bpp);
+  d = DstView(lk, bpp);
+  return true;
+}
+inline bool ClipLockPair(SurfId dst, const DXGLRect* dstRect, const DXGLRect* dstClip, SurfId src,
+                         const DXGLRect* srcRect, const DXGLRect* srcClip, int bpp, DXGLRect& dr, DXGLRect& sr, View& s,
+                         View& d) {
+  return ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr) && LockPair(dst, src, bpp, s, d);
+}
 inline View LockView(SurfId id, int bpp) {
   View v;
   DXGLSurf* s = DXGLgetSurf(id);

@@ -59,11 +59,8 @@ int32_t AlphaMap(MIVO_FX_ARGS) {
   if (!prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   DXGLRect dr, sr;
-  if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!ClipLockPair(dst, dstRect, dstClip, src, srcRect, srcClip, F::Bpp, dr, sr, s, d)) return 1;
   const View m = LockView(SurfId(prm0), F::Bpp);
   const int32_t D0 = dstFactors ? dstFactors[0] : 255;
   const int32_t k = CellStrength(srcFactors, dstFactors), e = D0 ^ 255;
@@ -124,10 +121,8 @@ template <class F>
 int32_t Wave(MIVO_FX_ARGS) {
   if (!dstRect || !srcRect || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   const DXGLRect& sr = *srcRect;
   const DXGLRect limit = srcClip ? *srcClip : sr;
   const DXGLRect c = ClipTo(d, dstClip);

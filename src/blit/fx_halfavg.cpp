@@ -36,10 +36,8 @@ int32_t HalfAvg(MIVO_FX_ARGS) {
     return KeyCopy<F>()(dst, &D, dstClip, dstFactors, src, &S, srcClip, srcFactors, prm0, r1, r2, prm, add, r3, key);
   }
   if ((srcClip && !DXGLclipRect(&D, &S, srcClip)) || (dstClip && !DXGLclipRect(&S, &D, dstClip))) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   const DXGLRect c = ClipTo(d, &D);
   constexpr int ch = Channels(F::Bpp, F::Lane);
   for (int64_t y = c.top; y < c.bottom; ++y)
@@ -83,10 +81,8 @@ int32_t Scatter(MIVO_FX_ARGS) {
   DXGLRect D{dstRect->left, dstRect->top, Wrap32(int64_t{dstRect->left} + S.right - S.left),
              Wrap32(int64_t{dstRect->top} + S.bottom - S.top)};
   if (srcClip && !DXGLclipRect(&D, &S, srcClip)) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   const View a = LockView(SurfId(prm0), F::Bpp);
   if (!a.p) return 1;
   // Only source pixels that both the source and the auxiliary surface hold.
@@ -131,11 +127,8 @@ int32_t PalMap(MIVO_FX_ARGS) {
   const PrmTblSlotRec* t = TBLget(P(1), uint64_t{4} * uint32_t(P(2)));
   if (!t) return 1;
   DXGLRect dr, sr;
-  if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!ClipLockPair(dst, dstRect, dstClip, src, srcRect, srcClip, F::Bpp, dr, sr, s, d)) return 1;
   const Four hs = Halved(srcFactors), hd = Halved(dstFactors), A = Adds(add);
   const int shift = P(4) & 31;  // the processor's own shift count
   for (int32_t j = 0; j < sr.bottom - sr.top; ++j)

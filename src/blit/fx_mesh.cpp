@@ -88,10 +88,8 @@ int32_t Raster(MIVO_FX_ARGS) {
   if (!dstRect || !srcRect || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   const PrmTblSlotRec* t = TBLget(P(1));
-  Locked lk;
-  if (!t || !Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!t || !LockPair(dst, src, F::Bpp, s, d)) return 1;
   Painter<F, masked> paint;
   const uint32_t keyMask = F::Bpp == 4 && F::Lane ? 0xFFFFFFFFu : 0x00FFFFFFu;
   if (!MakePainter(paint, s, SurfId(prm0), srcFactors, dstFactors, add, key, keyMask)) return 1;
@@ -168,10 +166,8 @@ int32_t Mesh(MIVO_FX_ARGS) {
   if (across < 1 || across >= kMeshColumns || down < 1 || c0 < 0 || r0 < 0 || c0 + across >= cols ||
       r0 + down >= rows || t->size < 4 + uint64_t{cols} * rows * 4)
     return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   Painter<F, masked> paint;
   if (!MakePainter(paint, s, SurfId(prm0), srcFactors, dstFactors, add, key, 0x00FFFFFFu)) return 1;
   const auto point = [&](int64_t i, int64_t j) {

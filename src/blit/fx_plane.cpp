@@ -22,10 +22,8 @@ int32_t Plane(MIVO_FX_ARGS) {
   const int64_t Zx = P(9), Zy = P(10), Fo = P(11), N0 = P(12), Yh = P(4), H = P(3);
   const int64_t sw = int64_t{srcRect->right} - srcRect->left, sh = int64_t{srcRect->bottom} - srcRect->top;
   if (Zx == 0 || Zy == 0 || Fo == 0 || sw <= 0 || sh <= 0) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   const int64_t W = d.w, B = F::Bpp;
   const int64_t Rx = Wrap32((int64_t{1} << 32) / Zx), Ry = Wrap32((int64_t{1} << 32) / Zy);
   int64_t X0 = P(1), Y0 = P(2);

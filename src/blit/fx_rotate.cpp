@@ -54,10 +54,8 @@ int32_t Rotate(MIVO_FX_ARGS) {
   const int64_t sw = int64_t{srcRect->right} - srcRect->left, sh = int64_t{srcRect->bottom} - srcRect->top;
   if (W <= 0 || H <= 0 || sw <= 0 || sh <= 0) return 1;
   if (W >= kRotateLimit || H >= kRotateLimit || sw >= kRotateLimit || sh >= kRotateLimit) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   const int64_t c = FIXcos(prm[0]), sn = FIXsin(prm[0]);
   const int64_t px = P(2) * W / sw, py = P(3) * H / sh;
   const int64_t sl = srcRect->left, st = srcRect->top, sr = srcRect->right, sb = srcRect->bottom;
@@ -172,11 +170,8 @@ int32_t CoordMap(MIVO_FX_ARGS) {
   if (!GetAxisMap(P(1), first) || (twoMaps && !GetAxisMap(P(6), second))) return 1;
   if (twoMaps && (second.w == 0 || second.h == 0)) return 1;
   DXGLRect dr, sr;
-  if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!ClipLockPair(dst, dstRect, dstClip, src, srcRect, srcClip, F::Bpp, dr, sr, s, d)) return 1;
   const int64_t sw = int64_t{sr.right} - sr.left, sh = int64_t{sr.bottom} - sr.top;
   const uint32_t keyMask = F::Bpp == 4 && !F::Lane ? 0x00FFFFFFu : 0xFFFFFFFFu;
   const Blend<F> blend(srcFactors, dstFactors, add, key, keyMask, false);

@@ -103,11 +103,8 @@ int32_t RuleMask(MIVO_FX_ARGS) {
   if (!prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
   DXGLRect dr, sr;
-  if (!ClipPair(dst, dstRect, dstClip, src, srcRect, srcClip, dr, sr)) return 1;
-  Locked lk;
-  if (!Lock(dst, src, 4, lk)) return 1;
-  const View s = SrcView(lk, 4);
-  const View d = DstView(lk, 4);
+  View s, d;
+  if (!ClipLockPair(dst, dstRect, dstClip, src, srcRect, srcClip, 4, dr, sr, s, d)) return 1;
   const View rule = LockView(SurfId(prm0), 4);
   if (!rule.p) return 1;
   const DXGLRect rb = rule.Bounds();
@@ -132,10 +129,8 @@ template <class F>
 int32_t Smear(MIVO_FX_ARGS) {
   if (!dstRect || !srcRect || !prm) return 1;
   const auto P = [prm](int i) { return prm[i - 1]; };
-  Locked lk;
-  if (!Lock(dst, src, F::Bpp, lk)) return 1;
-  const View s = SrcView(lk, F::Bpp);
-  const View d = DstView(lk, F::Bpp);
+  View s, d;
+  if (!LockPair(dst, src, F::Bpp, s, d)) return 1;
   // The filter runs over the part of the row that the source surface holds.
   DXGLRect S = *srcRect;
   DXGLRect D{dstRect->left, dstRect->top, Wrap32(int64_t{dstRect->left} + S.right - S.left),

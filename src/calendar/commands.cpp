@@ -359,4 +359,11 @@ void SCRcomEvtCtrl(ScrArgs& a) {
   }
 }
 
-void CALbindCommands() { SCRbind("EvtCtrl", SCRcomEvtCtrl); }
+namespace {
+const ScrBinding kCommands[] = {
+    MIVO_SCR_BIND(EvtCtrl),
+};
+}  // namespace
+
+ScrBindingList CALcommandList() { return SCRlist(kCommands); }
+void CALbindCommands() { SCRbindList(CALcommandList()); }

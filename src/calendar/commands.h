@@ -3,6 +3,8 @@
 // in the script registers, and the map screen.
 #include <cstdint>
 
+#include "script/command.h"
+
 class ScrArgs;
 
 void SCRcomEvtCtrl(ScrArgs& a);
@@ -11,5 +13,6 @@ void SCRcomEvtCtrl(ScrArgs& a);
 // day instead of the current date.
 void EVTdateOp(int32_t op, int32_t reg, uint32_t mask, int32_t viewDays, int32_t currentDays, int32_t currentMinutes);
 
-// Binds EvtCtrl into the script command table.
+// The calendar's command word (EvtCtrl) and its binding.
+ScrBindingList CALcommandList();
 void CALbindCommands();

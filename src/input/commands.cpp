@@ -115,17 +115,14 @@ void SCRcomMClip(ScrArgs& a) {
 
 void SCRcomMouseReset(ScrArgs&) { CURforget(); }
 
-void DILbindCommands() {
-  static const struct {
-    const char* word;
-    ScrCmdHandler handler;
-  } kCommands[] = {
-      {"KeyJump", SCRcomKeyJump}, {"KeyStsGet", SCRcomKeyStsGet}, {"KeyStsSet", SCRcomKeyStsSet},
-      {"KeyMouse", SCRcomKeyMouse}, {"KeyReset", SCRcomKeyReset}, {"Mouse", SCRcomMouse},
-      {"MPos", SCRcomMPos}, {"MClip", SCRcomMClip}, {"MouseReset", SCRcomMouseReset},
-  };
-  for (const auto& c : kCommands) SCRbind(c.word, c.handler);
-  ScrHook.mouseX = [] { return DILstate.mouseX; };
-  ScrHook.mouseY = [] { return DILstate.mouseY; };
-  ScrHook.padAll = [] { return DILstate.held; };
-}
+namespace {
+const ScrBinding kCommands[] = {
+    MIVO_SCR_BIND(KeyJump), MIVO_SCR_BIND(KeyStsGet), MIVO_SCR_BIND(KeyStsSet), MIVO_SCR_BIND(KeyMouse),
+    MIVO_SCR_BIND(KeyReset), MIVO_SCR_BIND(Mouse), MIVO_SCR_BIND(MPos), MIVO_SCR_BIND(MClip),
+    MIVO_SCR_BIND(MouseReset),
+};
+}  // namespace
+
+ScrBindingList DILcommandList() { return SCRlist(kCommands); }
+
+void DILbindCommands() { SCRbindList(DILcommandList()); }

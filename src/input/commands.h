@@ -2,6 +2,8 @@
 // The input commands: buttons, the keyboard mouse and the mouse cursor.
 #include <cstdint>
 
+#include "script/command.h"
+
 class ScrArgs;
 
 void SCRcomKeyJump(ScrArgs& a);
@@ -17,5 +19,6 @@ void SCRcomMouseReset(ScrArgs& a);
 // The input word a KeyStsGet type selects.
 uint32_t DILstateWord(int32_t type);
 
-// Binds the handlers above and gives the interpreter the mouse position and PADALL.
+// The input command words and their binding.
+ScrBindingList DILcommandList();
 void DILbindCommands();

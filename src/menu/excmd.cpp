@@ -354,6 +354,8 @@ void Clear() {
   ExCmdOpenOrder = OpenOrderRec{};
 }
 
+}  // namespace
+
 void SCRcomExCmdCtrl(ScrArgs& a) {
   const int32_t var = a.calc(-1), op = a.calc(0);
   int32_t layer = 0, index = 0, values[16] = {};
@@ -376,8 +378,6 @@ void SCRcomExCmdCtrl(ScrArgs& a) {
   if (SCRinReplay()) return;
   SCRsetReg(var, ExCmdManager(op, layer, index, values));
 }
-
-}  // namespace
 
 uint32_t ExCmdLayerTick() {
   Drain();
@@ -428,8 +428,6 @@ void EXCplaySysVoice(int32_t group) {
   else
     SNDsysVoicePlay(7, -group, -3);  // the entry of the group played last
 }
-
-void EXCbindCommands() { SCRbind("ExCmdCtrl", SCRcomExCmdCtrl); }
 
 void EXCreset() {
   Clear();

@@ -59,7 +59,8 @@ struct ExcHooks {
 };
 extern ExcHooks ExcHook;
 
-// Binds ExCmdCtrl.
-void EXCbindCommands();
+// The ExCmdCtrl command (in the menu module's list).
+class ScrArgs;
+void SCRcomExCmdCtrl(ScrArgs& a);
 // Layers, queue and the exit voice back to their start-up state.
 void EXCreset();

@@ -1,6 +1,8 @@
 // The menu script commands: the simple menus' words and MenuCtrl.
+#include "menu/excmd.h"
 #include "menu/menu_system.h"
 #include "menu/smenu.h"
+#include "menu/textbox.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -122,17 +124,15 @@ void SCRcomMenuCtrl(ScrArgs& a) {
 
 }  // namespace
 
-void MNUbindCommands() {
-  static const struct {
-    const char* word;
-    ScrCmdHandler handler;
-  } kCommands[] = {
-      {"MenuInit", SCRcomMenuInit},     {"SetMenu", SCRcomSetMenu},         {"Menu", SCRcomMenu},
-      {"MenuCSet", SCRcomMenuCSet},     {"MenuCReset", SCRcomMenuCReset},   {"MenuStsGet", SCRcomMenuStsGet},
-      {"MenuStsSet", SCRcomMenuStsSet}, {"SetMenuRect", SCRcomSetMenuRect}, {"SMenuInit", SCRcomSMenuInit},
-      {"SetSMenu", SCRcomSetSMenu},     {"SMenu", SCRcomSMenu},             {"SMenuCSet", SCRcomSMenuCSet},
-      {"SMenuCReset", SCRcomSMenuCReset}, {"SMenuStsGet", SCRcomSMenuStsGet}, {"SMenuStsSet", SCRcomSMenuStsSet},
-      {"MenuCtrl", SCRcomMenuCtrl},
-  };
-  for (const auto& c : kCommands) SCRbind(c.word, c.handler);
-}
+namespace {
+const ScrBinding kCommands[] = {
+    MIVO_SCR_BIND(MenuInit), MIVO_SCR_BIND(SetMenu), MIVO_SCR_BIND(Menu), MIVO_SCR_BIND(MenuCSet),
+    MIVO_SCR_BIND(MenuCReset), MIVO_SCR_BIND(MenuStsGet), MIVO_SCR_BIND(MenuStsSet), MIVO_SCR_BIND(SetMenuRect),
+    MIVO_SCR_BIND(SMenuInit), MIVO_SCR_BIND(SetSMenu), MIVO_SCR_BIND(SMenu), MIVO_SCR_BIND(SMenuCSet),
+    MIVO_SCR_BIND(SMenuCReset), MIVO_SCR_BIND(SMenuStsGet), MIVO_SCR_BIND(SMenuStsSet), MIVO_SCR_BIND(MenuCtrl),
+    MIVO_SCR_BIND(ExCmdCtrl), MIVO_SCR_BIND(IMMCtrl),
+};
+}  // namespace
+
+ScrBindingList MNUcommandList() { return SCRlist(kCommands); }
+void MNUbindCommands() { SCRbindList(MNUcommandList()); }

@@ -5,6 +5,8 @@
 // logic frame after the script step, so a script reads the results of the previous frame.
 #include <cstdint>
 
+#include "script/command.h"
+
 enum : int32_t {
   MNU_MENUS = 64,
   MNU_ITEMS = 64,
@@ -71,5 +73,6 @@ int MNUdoItemAction(int32_t menu, int32_t item, int32_t action, const int32_t* p
 void MNUtickMenus();
 // Every record, the staging area and the simple menus back to the start-up state.
 void MNUreset();
-// Binds the menu commands (simple menus and MenuCtrl).
+// The menu module's command words (simple menus, MenuCtrl, ExCmdCtrl, IMMCtrl) and their binding.
+ScrBindingList MNUcommandList();
 void MNUbindCommands();

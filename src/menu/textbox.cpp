@@ -438,8 +438,6 @@ void SCRcomIMMCtrl(ScrArgs& a) {
   if (var >= 0) SCRsetReg(var, result);
 }
 
-void TIBbindCommands() { SCRbind("IMMCtrl", SCRcomIMMCtrl); }
-
 void TIBreset() {
   std::memset(InputBoxRecord, 0, sizeof InputBoxRecord);
   std::memset(InputBoxStyle, 0, sizeof InputBoxStyle);

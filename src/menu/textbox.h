@@ -50,6 +50,5 @@ extern int32_t TibActiveBox;
 uint32_t TIBeditText(uint32_t flags, int32_t* x, int32_t* y);
 
 void SCRcomIMMCtrl(ScrArgs& a);
-void TIBbindCommands();
 // Boxes, styles, texts and carets back to the start-up state.
 void TIBreset();

@@ -239,28 +239,19 @@ void SCRcomMsgVoice(ScrArgs& a) {
   if (rec) recordAccess(rec, 4, op, v);
 }
 
-void MSGbindCommands() {
-  MSGinit();
-  SCRbind("TSet", SCRcomTSet);
-  SCRbind("MsgKeySet", SCRcomMsgKeySet);
-  SCRbind("MsgKeySts", SCRcomMsgKeySts);
-  SCRbind("MsgCSet", SCRcomMsgCSet);
-  SCRbind("MsgCReset", SCRcomMsgCReset);
-  SCRbind("MsgHideGet", SCRcomMsgHideGet);
-  SCRbind("MsgHideSet", SCRcomMsgHideSet);
-  SCRbind("MsgHideUpd", SCRcomMsgHideUpd);
-  SCRbind("MsgHideReset", SCRcomMsgHideReset);
-  SCRbind("CurHideGet", SCRcomCurHideGet);
-  SCRbind("CurHideSet", SCRcomCurHideSet);
-  SCRbind("MsgSmooth", SCRcomMsgSmooth);
-  SCRbind("MsgConfig", SCRcomMsgConfig);
-  SCRbind("MsgRect", SCRcomMsgRect);
-  SCRbind("MsgFace", SCRcomMsgFace);
-  SCRbind("MsgVoice", SCRcomMsgVoice);
-  SCRbind("SEKWaitSet", SCRcomSEKWaitSet);
-  SCRbind("MWBTSet", SCRcomMWBTSet);
-  SCRbind("MWBTUpdate", SCRcomMWBTUpdate);
-}
+namespace {
+const ScrBinding kCommands[] = {
+    MIVO_SCR_BIND(TSet), MIVO_SCR_BIND(MsgKeySet), MIVO_SCR_BIND(MsgKeySts), MIVO_SCR_BIND(MsgCSet),
+    MIVO_SCR_BIND(MsgCReset), MIVO_SCR_BIND(MsgHideGet), MIVO_SCR_BIND(MsgHideSet), MIVO_SCR_BIND(MsgHideUpd),
+    MIVO_SCR_BIND(MsgHideReset), MIVO_SCR_BIND(CurHideGet), MIVO_SCR_BIND(CurHideSet), MIVO_SCR_BIND(MsgSmooth),
+    MIVO_SCR_BIND(MsgConfig), MIVO_SCR_BIND(MsgRect), MIVO_SCR_BIND(MsgFace), MIVO_SCR_BIND(MsgVoice),
+    MIVO_SCR_BIND(SEKWaitSet), MIVO_SCR_BIND(MWBTSet), MIVO_SCR_BIND(MWBTUpdate),
+};
+}  // namespace
+
+ScrBindingList MSGcommandList() { return SCRlist(kCommands); }
+
+void MSGbindCommands() { SCRbindList(MSGcommandList()); }
 
 namespace {
 

@@ -2,9 +2,12 @@
 // Script commands of the message window, bound by MSGbindCommands().
 #include <cstdint>
 
+#include "script/command.h"
+
 class ScrArgs;
 
-// Binds the commands and installs the message processor and the font table into the interpreter's hooks.
+// The message window's command words and their binding (MSGinit installs the hooks).
+ScrBindingList MSGcommandList();
 void MSGbindCommands();
 
 // Applies a shared modification code (0 set, 1 or, 2 and-not, 3 and, 4 xor, 16 add, 17 subtract, 18/34

@@ -5,8 +5,8 @@
 #include "display/surface.h"
 #include "input/state.h"
 #include "message/message.h"
+#include "save/handlers.h"
 #include "save/history.h"
-#include "save/history_bind.h"
 #include "save/save.h"
 #include "script/cell.h"
 #include "script/command.h"
@@ -164,6 +164,8 @@ void showAll(uint32_t shown) {
     }
 }
 
+}  // namespace
+
 void SCRcomHistoryCtrl(ScrArgs& a) {
   const int32_t op = a.calc(0), reg = a.calc(-1);
   int32_t offset[2] = {0, 0};
@@ -196,10 +198,6 @@ void SCRcomHistoryCtrl(ScrArgs& a) {
   SCRsetReg(reg, int32_t(out));
 }
 
-}  // namespace
-
 void HISresetBacklog() {
   for (int i = 0; i < LayoutRecords; ++i) Layout[i] = {i < kShownRecords ? 1 : 0, kCells[i], 0, 0, {}};
 }
-
-void HISbindBacklogCommands() { SCRbind("HistoryCtrl", SCRcomHistoryCtrl); }

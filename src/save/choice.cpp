@@ -2,8 +2,8 @@
 // palette that colours a choice by it.
 #include "message/commands.h"
 #include "message/draw.h"
+#include "save/handlers.h"
 #include "save/history.h"
-#include "save/history_bind.h"
 #include "save/save.h"
 #include "script/command.h"
 #include "script/interp.h"
@@ -13,6 +13,8 @@ namespace {
 
 // The history entry whose page is on show: the replayed one under replay, else the newest.
 int32_t shownEntry() { return SCRinReplay() ? History.cursor : History.count - 1; }
+
+}  // namespace
 
 void SCRcomISelStart(ScrArgs& a) {
   const int32_t k = a.calc(0);
@@ -87,8 +89,6 @@ void SCRcomIGblSelDel(ScrArgs& a) {
   SAVwriteGlobal();
 }
 
-}  // namespace
-
 ChoiceRecord* HISfindChoice(uint32_t page) {
   if (!page) return nullptr;  // page 0 reads as a free record
   for (ChoiceRecord& r : ChoiceRecords)
@@ -107,13 +107,4 @@ ChoiceRecord* HISchoiceFor(uint32_t page, bool* taken) {
       return &r;
     }
   return nullptr;
-}
-
-void HISbindChoiceCommands() {
-  SCRbind("ISelStart", SCRcomISelStart);
-  SCRbind("ISelEnd", SCRcomISelEnd);
-  SCRbind("ISelect", SCRcomISelect);
-  SCRbind("ISelSet", SCRcomISelSet);
-  SCRbind("IGblSelSet", SCRcomIGblSelSet);
-  SCRbind("IGblSelDel", SCRcomIGblSelDel);
 }

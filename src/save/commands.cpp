@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "save/handlers.h"
 #include "save/ifile.h"
 #include "save/pageindex.h"
 #include "save/save.h"
@@ -171,20 +172,11 @@ void SCRcomIPageInit(ScrArgs&) {
 
 }  // namespace
 
-void SAVbindCommands() {
-  SCRbind("IFNameSet", SCRcomIFNameSet);
-  SCRbind("ISaveGbl", SCRcomISaveGbl);
-  SCRbind("ILoadGbl", SCRcomILoadGbl);
-  SCRbind("IGblFlgGet", SCRcomIGblFlgGet);
-  SCRbind("IGblFlgSet", SCRcomIGblFlgSet);
-  SCRbind("IGblFlgMsk", SCRcomIGblFlgMsk);
-  SCRbind("IGblValGet", SCRcomIGblValGet);
-  SCRbind("IGblValSet", SCRcomIGblValSet);
-  SCRbind("IFileSet", SCRcomIFileSet);
-  SCRbind("IFileReset", SCRcomIFileReset);
-  SCRbind("IFileNum", SCRcomIFileNum);
-  SCRbind("IFileVal", SCRcomIFileVal);
-  SCRbind("IFileStr", SCRcomIFileStr);
-  SCRbind("IPageInit", SCRcomIPageInit);
-  SAVbindSlotCommands();
-}
+namespace {
+#define X(name) MIVO_SCR_BIND(name),
+const ScrBinding kCommands[] = {MIVO_SAV_HANDLERS};
+#undef X
+}  // namespace
+
+ScrBindingList SAVcommandList() { return SCRlist(kCommands); }
+void SAVbindCommands() { SCRbindList(SAVcommandList()); }

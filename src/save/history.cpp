@@ -5,9 +5,10 @@
 
 #include "input/state.h"
 #include "message/hooks.h"
-#include "save/history_bind.h"
+#include "save/handlers.h"
 #include "save/ifile.h"
 #include "save/pageindex.h"
+#include "script/command.h"
 #include "script/text.h"
 #include "sound/snd.h"
 
@@ -82,23 +83,11 @@ void HISreset() {
   HISresetBacklog();
 }
 
-void HISbindCommands() {
-  HISbindPageCommands();
-  HISbindReplayCommands();
-  HISbindBacklogCommands();
-  HISbindChoiceCommands();
-  HISbindSkipCommands();
-  HISbindMusicCommands();
-  // The message window reads the page and the replay through these; the skip and automatic keys write
-  // their bits here; a page's music is named by its registry entry.
-  MsgHook.pageAttr = [] { return int32_t(HisPage.attr); };
-  MsgHook.replayTargetStep = [] { return HisReplay.targetStep; };
-  MsgHook.historyStep = [] { return History.step; };
-  MsgHook.replayLayer = [] { return HisReplay.layer; };
-  MsgHook.replayPageKind = [] { return HisReplay.kind; };
-  MsgHook.voicePlayed = [] { HisPage.voicePlayed = 1; };
-  MsgHook.stepExtents = [](int32_t r) { return r >= 0 && r < HIS_STEPS * 2 ? HisStepExtents[r] : nullptr; };
-  MsgHook.stepVoice = [](int32_t r) { return r >= 0 && r < HIS_STEPS ? HisStepVoice[r] : nullptr; };
-  DILhook.updateSkipMode = HISupdateSkipMode;
-  SndHook.pageBgmFind = HISfindIFileStem;
-}
+namespace {
+#define X(name) MIVO_SCR_BIND(name),
+const ScrBinding kCommands[] = {MIVO_HIS_HANDLERS};
+#undef X
+}  // namespace
+
+ScrBindingList HIScommandList() { return SCRlist(kCommands); }
+void HISbindCommands() { SCRbindList(HIScommandList()); }

@@ -101,6 +101,6 @@ void HISclearPageBgm();
 
 // The start-up state of the history, the page, the replay and the page mode (the hooks stay).
 void HISreset();
-// Binds the history, choice, skip and page-music commands and installs the hooks the message window,
-// the input update and the sound layer call.
+// The history's command words (pages, replay, back-log, choices, skip, page music) and their binding.
+ScrBindingList HIScommandList();
 void HISbindCommands();

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "save/handlers.h"
 #include "save/history.h"
-#include "save/history_bind.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "sound/snd.h"
@@ -17,6 +17,8 @@ size_t withoutExtension(const char* name) {
   const char* sep = std::strrchr(name, '\\');
   return dot && (!sep || dot > sep) ? size_t(dot - name) : std::strlen(name);
 }
+
+}  // namespace
 
 void SCRcomIMPlay(ScrArgs& a) {
   const int32_t ch = a.calc(-1);
@@ -33,8 +35,6 @@ void SCRcomIMStop(ScrArgs& a) {
   HISclearPageBgm();
 }
 
-}  // namespace
-
 void HISsetPageBgm(const char* name, int32_t ch, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right) {
   if (!name || !name[0]) return;
   char found[260];
@@ -48,8 +48,3 @@ void HISsetPageBgm(const char* name, int32_t ch, int32_t loopStart, int32_t loop
 }
 
 void HISclearPageBgm() { PageBgmRecord = SndPageBgm{}; }
-
-void HISbindMusicCommands() {
-  SCRbind("IMPlay", SCRcomIMPlay);
-  SCRbind("IMStop", SCRcomIMStop);
-}

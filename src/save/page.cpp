@@ -4,8 +4,8 @@
 #include "message/draw.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/handlers.h"
 #include "save/history.h"
-#include "save/history_bind.h"
 #include "save/save.h"
 #include "script/cache.h"
 #include "script/command.h"
@@ -54,6 +54,8 @@ void readState(uint32_t page) {
     EngineMode &= ~(ENG_SKIP | ENG_SKIP_REQ);
 }
 
+}  // namespace
+
 void SCRcomIPageStart(ScrArgs& a) {
   const uint32_t page = uint32_t(a.calc(0)) & HIS_PAGE_MASK;
   a.calc(0);  // the attribute is the index scan's
@@ -82,6 +84,8 @@ void SCRcomIPageStart(ScrArgs& a) {
   HisPage.autoTimer = 0;
   if (pageHookWanted(pageAttr)) callPageHook();
 }
+
+namespace {
 
 int32_t slotOfLayer(int32_t layer) {
   for (int32_t i = 0; i < TextSlotCount; ++i)
@@ -206,6 +210,8 @@ bool pageEndWait(TextSlot& t, int sc) {
   return true;
 }
 
+}  // namespace
+
 void SCRcomIPageEnd(ScrArgs& a) {
   int32_t layer = a.calc(0);
   const int32_t wait = a.calc(1);
@@ -236,9 +242,3 @@ void SCRcomIPageEnd(ScrArgs& a) {
   ScrResult |= SCR_R_YIELD;
 }
 
-}  // namespace
-
-void HISbindPageCommands() {
-  SCRbind("IPageStart", SCRcomIPageStart);
-  SCRbind("IPageEnd", SCRcomIPageEnd);
-}

@@ -3,8 +3,8 @@
 #include "message/draw.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/handlers.h"
 #include "save/history.h"
-#include "save/history_bind.h"
 #include "save/ifile.h"
 #include "save/pageindex.h"
 #include "script/cache.h"
@@ -13,8 +13,6 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "script/tasks.h"
-
-namespace {
 
 void SCRcomIHistReset(ScrArgs&) {
   if (SCRinReplay()) return;
@@ -83,13 +81,3 @@ void SCRcomIMsgDisp(ScrArgs& a) {
   MsgKeyMap.enable &= ~0xCCu;
 }
 
-}  // namespace
-
-void HISbindReplayCommands() {
-  SCRbind("IHistReset", SCRcomIHistReset);
-  SCRbind("IHistCntGet", SCRcomIHistCntGet);
-  SCRbind("IHistGet", SCRcomIHistGet);
-  SCRbind("IHistRewind", SCRcomIHistRewind);
-  SCRbind("IHistChk", SCRcomIHistChk);
-  SCRbind("IMsgDisp", SCRcomIMsgDisp);
-}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/command.h"
 #include "script/global.h"
 
 // ---- save file names
@@ -74,5 +75,7 @@ void SAVsetGblValue(int32_t i, int32_t v);
 // The start-up state: default names, empty tables, the rewrite switch off.
 void SAVreset();
 
-// Binds the save commands into the script command table.
+// The global file's, the slots' and the ring's command words and their binding (the history's:
+// save/history.h).
+ScrBindingList SAVcommandList();
 void SAVbindCommands();

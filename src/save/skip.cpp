@@ -6,8 +6,8 @@
 #include "message/draw.h"
 #include "message/message.h"
 #include "message/textslot.h"
+#include "save/handlers.h"
 #include "save/history.h"
-#include "save/history_bind.h"
 #include "script/command.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -18,6 +18,8 @@ void clearInputMask(uint32_t mask) {
   for (uint32_t* w : {&DILstate.held, &DILstate.pressed, &DILstate.released, &DILstate.repeat, &DILstate.slowRepeat})
     *w &= ~mask;
 }
+
+}  // namespace
 
 void SCRcomISkipGet(ScrArgs& a) {
   const int32_t reg = a.calc(-1);
@@ -37,8 +39,6 @@ void SCRcomIGblPageMode(ScrArgs& a) {
   if (SCRinReplay()) return;
   HisPage.mode = mode;
 }
-
-}  // namespace
 
 void HISupdateSkipMode(uint32_t value, int32_t op) {
   uint32_t m = op == 1 ? EngineMode | value : op == 2 ? EngineMode & ~value : value;
@@ -61,10 +61,4 @@ void HISservePendingStops() {
 void HISreplayPalette(bool other) {
   const bool target = MSGinReplayStep();
   TextPaletteActive = other ? (target ? 6 : 4) : (target ? 5 : 3);
-}
-
-void HISbindSkipCommands() {
-  SCRbind("ISkipGet", SCRcomISkipGet);
-  SCRbind("ISkipSet", SCRcomISkipSet);
-  SCRbind("IGblPageMode", SCRcomIGblPageMode);
 }

@@ -36,6 +36,8 @@ const PageSnapshot* slotSnapshot(int32_t slot, SaveSlotFile* img, int32_t* date)
   return &img->snapshot;
 }
 
+}  // namespace
+
 void SCRcomISurfSet(ScrArgs& a) {
   const int32_t surf = a.calc(0);
   if (SCRinReplay()) return;
@@ -80,9 +82,13 @@ void SCRcomIFileChk(ScrArgs& a) {
   for (int i = 0; i < 6; ++i) SCRsetReg(reg + i, date[i]);
 }
 
+namespace {
+
 void postLoad(int32_t slot) {
   ScrInterrupt = slot < 0 ? SAV_FORCED_JUMP : (uint32_t(slot) | SAV_LOAD_POSTED);
 }
+
+}  // namespace
 
 void SCRcomILoad(ScrArgs& a) {
   const int32_t slot = a.calc(0);
@@ -163,18 +169,3 @@ void SCRcomIPageReset(ScrArgs&) {
   EngineMode &= ~kSkipAutoBits;
 }
 
-}  // namespace
-
-void SAVbindSlotCommands() {
-  SCRbind("ISurfSet", SCRcomISurfSet);
-  SCRbind("ISurfReset", SCRcomISurfReset);
-  SCRbind("IChrSet", SCRcomIChrSet);
-  SCRbind("IChrReset", SCRcomIChrReset);
-  SCRbind("ISave", SCRcomISave);
-  SCRbind("IFileChk", SCRcomIFileChk);
-  SCRbind("ILoad", SCRcomILoad);
-  SCRbind("ILoadCall", SCRcomILoadCall);
-  SCRbind("ILoadReg", SCRcomILoadReg);
-  SCRbind("IQSaveCtrl", SCRcomIQSaveCtrl);
-  SCRbind("IPageReset", SCRcomIPageReset);
-}

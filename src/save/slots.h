@@ -95,5 +95,3 @@ extern void (*SavComposeFrame)();
 
 // Ring, pending call, page hook and options back to the start-up state.
 void SAVresetSlots();
-// Binds the snapshot, slot and ring commands.
-void SAVbindSlotCommands();

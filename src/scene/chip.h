@@ -108,7 +108,5 @@ int32_t ChipUpdateBillboard(ChipRecord* r);
 int32_t ChipUpdateTrail(ChipRecord* r);
 int32_t ChipUpdateTwinkle(ChipRecord* r);
 
-// Binds ChipMode, ChipAlloc, ChipPrm, ChipDel and ChipUpdate; called by the shell's APPbindCommands().
-void ChipBindCommands();
 // Every record free, the hint at 1, draw mode 0. Cells are left to the cell reset.
 void ChipReset();

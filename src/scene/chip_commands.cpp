@@ -89,11 +89,3 @@ void SCRcomChipMode(ScrArgs& a) {
   if (SCRinReplay()) return;
   ChipState.drawMode = m;
 }
-
-void ChipBindCommands() {
-  SCRbind("ChipMode", SCRcomChipMode);
-  SCRbind("ChipAlloc", SCRcomChipAlloc);
-  SCRbind("ChipPrm", SCRcomChipPrm);
-  SCRbind("ChipDel", SCRcomChipDel);
-  SCRbind("ChipUpdate", SCRcomChipUpdate);
-}

@@ -1,12 +1,16 @@
 #include "scene/commands.h"
 
-#include <initializer_list>
-
 #include "scene/scene.h"
 
-void CELbindCommands() {
-#define X(name) SCRbind(#name, SCRcom##name);
-  MIVO_SCENE_HANDLERS
+namespace {
+#define X(name) MIVO_SCR_BIND(name),
+const ScrBinding kCommands[] = {
+    MIVO_SCENE_HANDLERS
+    // The table frees share one handler.
+    {"PalFree", SCRcomTblFree}, {"LTblFree", SCRcomTblFree}, {"PDiv16Free", SCRcomTblFree},
+    {"RstExFree", SCRcomTblFree}};
 #undef X
-  for (const char* name : {"PalFree", "LTblFree", "PDiv16Free", "RstExFree"}) SCRbind(name, SCRcomTblFree);
-}
+}  // namespace
+
+ScrBindingList CELcommandList() { return SCRlist(kCommands); }
+void CELbindCommands() { SCRbindList(CELcommandList()); }

@@ -13,7 +13,8 @@
   X(RedrawAll) X(ForceNoDraw) X(PartsBuilt) X(CExtDraw) X(CExtPrm)                  \
   X(PalAlloc) X(PalLoad) X(PalGet) X(PalSet) X(PalSetGroup) X(LTblAlloc) X(LTblLoad) X(LTblSet) X(LTblSet2)       \
   X(PDiv16Alloc) X(PDiv16Get) X(PDiv16Set) X(RstExAlloc) X(RstExGet) X(RstExSet) X(RstExAuto)  \
-  X(AxisMapCtrl) X(PrmMapCtrl) X(PDiv16Auto)
+  X(AxisMapCtrl) X(PrmMapCtrl) X(PDiv16Auto) X(ChipMode) X(ChipAlloc) X(ChipPrm) X(ChipDel) X(ChipUpdate)    \
+  X(ScrSnap) X(ColFilter)
 
 #define X(name) void SCRcom##name(ScrArgs& a);
 MIVO_SCENE_HANDLERS

@@ -6,6 +6,7 @@
 
 #include "compose/compose.h"
 #include "display/surface.h"
+#include "script/command.h"
 
 enum : int32_t {
   SURF_NAME_COUNT = 1000,
@@ -53,7 +54,9 @@ struct CELHooks {
 };
 extern CELHooks CELHook;
 
-// Binds the surface and cell command handlers; called by the shell's APPbindCommands().
+// The scene's command words (surfaces, tables, cells, particles, thumbnails, filters) and their binding;
+// the shell's APPbindCommands() binds them.
+ScrBindingList CELcommandList();
 void CELbindCommands();
 // Clip table, names, the frame-table builder and the task locals of the cell commands back to start.
 void CELreset();

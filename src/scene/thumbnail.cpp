@@ -109,11 +109,6 @@ void SCRcomScrSnap(ScrArgs& a) {
   }
 }
 
-void IMGbindCommands() {
-  SCRbind("ScrSnap", SCRcomScrSnap);
-  SCRbind("ColFilter", SCRcomColFilter);
-}
-
 void IMGreset() {
   std::memset(ThumbBufA, 0, sizeof ThumbBufA);
   std::memset(ThumbBufB, 0, sizeof ThumbBufB);

@@ -30,7 +30,5 @@ struct IMGHooks {
 extern IMGHooks IMGHook;
 
 void SCRcomScrSnap(ScrArgs& a);
-// Binds ScrSnap and ColFilter; called by the shell's APPbindCommands().
-void IMGbindCommands();
 // Both buffers black, SnapFlag 0.
 void IMGreset();

@@ -138,6 +138,12 @@ int SCRbind(const char* word, ScrCmdHandler handler) {
   return 1;
 }
 
+int SCRbindList(ScrBindingList list) {
+  int all = 1;
+  for (size_t i = 0; i < list.count; ++i) all &= SCRbind(list.entries[i].word, list.entries[i].handler);
+  return all;
+}
+
 void SCRunbindAll() {
   std::memset(gBound, 0, sizeof gBound);
   std::memset(gBindCount, 0, sizeof gBindCount);

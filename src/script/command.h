@@ -22,9 +22,10 @@
 //   SCR_R_STOP ends the program after the statement (after an error box).
 // - The running task is ScrCurTaskId / ScrCurTask / ScrCurSlot (script/interp.h); registers are
 //   RegArea through script/regs.h; cells are CellTable (script/cell.h).
-// - Each module binds its handlers in one function, <PREFIX>bindCommands(), called by the shell's
-//   APPbindCommands() at start-up:  SCRbind("Foo", SCRcomFoo);  A word is bound once; a second bind
-//   of the same word, or a word not in the table, fails (returns 0) and says so on stderr.
+// - Each module lists its words once, in one list of word and handler, MIVO_SCR_BIND(Foo) for
+//   {"Foo", SCRcomFoo}, returned by <PREFIX>commandList(); its <PREFIX>bindCommands() binds the list and
+//   the shell's APPbindCommands() calls those at start-up. A word is bound once; a second bind of the
+//   same word, or a word not in the table, fails (returns 0) and says so on stderr.
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +61,25 @@ void SCRcomNop(ScrArgs& args);
 
 // Binds a handler to a command word (case-insensitive). 1 bound, 0 unknown word or bound already.
 int SCRbind(const char* word, ScrCmdHandler handler);
+
+// One module's command words with their handlers.
+struct ScrBinding {
+  const char* word;
+  ScrCmdHandler handler;
+};
+struct ScrBindingList {
+  const ScrBinding* entries;
+  size_t count;
+};
+// The entry of a word whose handler is named after it: MIVO_SCR_BIND(Foo) is {"Foo", SCRcomFoo}.
+#define MIVO_SCR_BIND(name) ScrBinding{#name, SCRcom##name}
+// The list over a whole array of entries.
+template <size_t N>
+constexpr ScrBindingList SCRlist(const ScrBinding (&entries)[N]) {
+  return {entries, N};
+}
+// Binds every word of a list; 1 when each was bound.
+int SCRbindList(ScrBindingList list);
 // Clears every binding (before the modules bind again).
 void SCRunbindAll();
 // The handler of entry i (the do-nothing handler while unbound) and how often it was bound.
@@ -68,5 +88,6 @@ int SCRcmdBindCount(int32_t i);
 // Index of the command whose name matches the identifier at the start of text, or SCR_CMD_NONE.
 int32_t SCRfindCommand(const char* text);
 
-// The interpreter's own handlers (flow control, registers, application information, no-ops).
+// The interpreter's own words (flow control, registers, application information, no-ops).
+ScrBindingList SCRcommandList();
 void SCRbindCommands();

@@ -275,12 +275,14 @@ uint32_t SYSboxStyle(int32_t type) {
   return style;
 }
 
-void SYSbindCommands() {
-  SCRbind("ShellExit", SCRcomShellExit);
-  SCRbind("GameEnd", SCRcomGameEnd);
-  SCRbind("MsgBox", SCRcomMsgBox);
-  SCRbind("WinMenu", SCRcomWinMenu);
-  SCRbind("CfgCtrl", SCRcomCfgCtrl);
-}
+namespace {
+const ScrBinding kCommands[] = {
+    MIVO_SCR_BIND(ShellExit), MIVO_SCR_BIND(GameEnd), MIVO_SCR_BIND(MsgBox), MIVO_SCR_BIND(WinMenu),
+    MIVO_SCR_BIND(CfgCtrl),
+};
+}  // namespace
+
+ScrBindingList SYScommandList() { return SCRlist(kCommands); }
+void SYSbindCommands() { SCRbindList(SYScommandList()); }
 
 void SYSreset() { std::memset(CfgGroup, 0, sizeof CfgGroup); }

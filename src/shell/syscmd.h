@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/command.h"
+
 enum : int32_t { CFG_GROUPS = 4, CFG_ITEMS = 16, CFG_STRING_BYTES = 256, CFG_VOLUME_LEVELS = 100 };
 
 // Kept for the scripts only; the engine never saves them.
@@ -22,7 +24,8 @@ size_t SYSboxText(const char* in, char* out, size_t cap);
 // The message-box style of MsgBox's type word (icon byte 0, buttons byte 1, default button byte 2).
 uint32_t SYSboxStyle(int32_t type);
 
-// Binds ShellExit, GameEnd, MsgBox, WinMenu and CfgCtrl.
+// The system command words (ShellExit, GameEnd, MsgBox, WinMenu, CfgCtrl) and their binding.
+ScrBindingList SYScommandList();
 void SYSbindCommands();
 // Configuration groups back to zero.
 void SYSreset();

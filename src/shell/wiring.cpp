@@ -36,7 +36,10 @@ void APPwireModules() {
   MovHook.targetChanged = APPsurfaceChanged;
   CURhook.aniFlag = [] { return SAVtestGblFlag(104); };
   CELHook.noSmooth = [] { return MsgNoSmooth; };
+  MSGinit();
+  APPwireInput();
   APPwireScene();
+  APPwireHistory();
   ExcHook.makeThumbnail = SAVmakeThumbnail;
   BltNoSmooth = [] { return MsgNoSmooth; };
   MsgHook.requestRedraw = [] { FullRedrawReq = 1; };
@@ -55,6 +58,27 @@ void APPwireModules() {
     return PageHookScript[0] ? 1 : 0;
   };
   IMGHook.toSnapshot = [](const uint8_t* thumb) { std::memcpy(CurSnapshot.thumb, thumb, sizeof CurSnapshot.thumb); };
+}
+
+void APPwireInput() {
+  ScrHook.mouseX = [] { return DILstate.mouseX; };
+  ScrHook.mouseY = [] { return DILstate.mouseY; };
+  ScrHook.padAll = [] { return DILstate.held; };
+}
+
+void APPwireHistory() {
+  // The message window reads the page and the replay through these; the skip and automatic keys write
+  // their bits here; a page's music is named by its registry entry.
+  MsgHook.pageAttr = [] { return int32_t(HisPage.attr); };
+  MsgHook.replayTargetStep = [] { return HisReplay.targetStep; };
+  MsgHook.historyStep = [] { return History.step; };
+  MsgHook.replayLayer = [] { return HisReplay.layer; };
+  MsgHook.replayPageKind = [] { return HisReplay.kind; };
+  MsgHook.voicePlayed = [] { HisPage.voicePlayed = 1; };
+  MsgHook.stepExtents = [](int32_t r) { return r >= 0 && r < HIS_STEPS * 2 ? HisStepExtents[r] : nullptr; };
+  MsgHook.stepVoice = [](int32_t r) { return r >= 0 && r < HIS_STEPS ? HisStepVoice[r] : nullptr; };
+  DILhook.updateSkipMode = HISupdateSkipMode;
+  SndHook.pageBgmFind = HISfindIFileStem;
 }
 
 void APPresetModules() {
@@ -79,6 +103,7 @@ void APPresetModules() {
   IMEreset();
   TIBreset();
   DSLreset();
+  SNDreset();
   MOVreset();
   PLANreset();
   EVTreset();

@@ -6,6 +6,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "sound/dsl.h"
+#include "sound/movie.h"
 #include "sound/oggchan.h"
 #include "sound/snd.h"
 
@@ -203,18 +204,16 @@ void SCRcomSysVoice(ScrArgs& a) {
   }
 }
 
-void SNDbindCommands() {
-  static const struct {
-    const char* word;
-    ScrCmdHandler fn;
-  } table[] = {
-      {"SndInit", SCRcomSndInit},     {"Config", SCRcomConfig},       {"PcmPlay", SCRcomPcmPlay},
-      {"PcmLoad", SCRcomPcmLoad},     {"PcmLPlay", SCRcomPcmLPlay},   {"PcmStop", SCRcomPcmStop},
-      {"PcmVol", SCRcomPcmVol},       {"PcmGetPos", SCRcomPcmGetPos}, {"MLoad", SCRcomMLoad},
-      {"MLPlay", SCRcomMLPlay},       {"MPlay", SCRcomMPlay},         {"MStop", SCRcomMStop},
-      {"MVol", SCRcomMVol},           {"MGetPos", SCRcomMGetPos},     {"SeMVol", SCRcomSeMVol},
-      {"VoiceMVol", SCRcomVoiceMVol}, {"BgmMVol", SCRcomBgmMVol},     {"VoiceInit", SCRcomVoiceInit},
-      {"VoiceChrSet", SCRcomVoiceChrSet}, {"SysVoice", SCRcomSysVoice},
-  };
-  for (const auto& e : table) SCRbind(e.word, e.fn);
-}
+namespace {
+const ScrBinding kCommands[] = {
+    MIVO_SCR_BIND(SndInit), MIVO_SCR_BIND(Config), MIVO_SCR_BIND(PcmPlay), MIVO_SCR_BIND(PcmLoad),
+    MIVO_SCR_BIND(PcmLPlay), MIVO_SCR_BIND(PcmStop), MIVO_SCR_BIND(PcmVol), MIVO_SCR_BIND(PcmGetPos),
+    MIVO_SCR_BIND(MLoad), MIVO_SCR_BIND(MLPlay), MIVO_SCR_BIND(MPlay), MIVO_SCR_BIND(MStop),
+    MIVO_SCR_BIND(MVol), MIVO_SCR_BIND(MGetPos), MIVO_SCR_BIND(SeMVol), MIVO_SCR_BIND(VoiceMVol),
+    MIVO_SCR_BIND(BgmMVol), MIVO_SCR_BIND(VoiceInit), MIVO_SCR_BIND(VoiceChrSet), MIVO_SCR_BIND(SysVoice),
+    MIVO_SCR_BIND(MovieS),
+};
+}  // namespace
+
+ScrBindingList SNDcommandList() { return SCRlist(kCommands); }
+void SNDbindCommands() { SCRbindList(SNDcommandList()); }

@@ -73,5 +73,6 @@ void MOVlockTarget(uint32_t surface, int lock);
 // Draws the pictures of the shown, playing slots at their rectangles (the display's present overlay).
 void MOVdrawShown(PLTSurface* frame);
 
-// Binds MovieS into the script command table.
-void MOVbindCommands();
+// The MovieS command (in the sound module's list).
+class ScrArgs;
+void SCRcomMovieS(ScrArgs& a);

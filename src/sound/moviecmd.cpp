@@ -32,5 +32,3 @@ void SCRcomMovieS(ScrArgs& a) {
     default: break;
   }
 }
-
-void MOVbindCommands() { SCRbind("MovieS", SCRcomMovieS); }

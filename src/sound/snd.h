@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "files/fileio.h"
+#include "script/command.h"
 
 enum : int32_t { SND_FMT_NONE = 0, SND_FMT_DA = 1, SND_FMT_MID = 2, SND_FMT_WAV = 3, SND_FMT_OGG = 4 };
 enum : int32_t { SND_LEVEL_VOICE = 0, SND_LEVEL_SE = 1, SND_LEVEL_BGM = 2 };
@@ -112,5 +113,6 @@ int SNDisSeName(const char* name);
 
 // Back to the start-up state (tables empty, levels 4, masters 100).
 void SNDreset();
-// Binds the sound, voice and music commands into the script command table.
+// The sound, voice, music and movie command words, and their binding.
+ScrBindingList SNDcommandList();
 void SNDbindCommands();

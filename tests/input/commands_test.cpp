@@ -11,6 +11,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "shell/wiring.h"
 #include "support/cursor_files.h"
 
 namespace {
@@ -46,6 +47,7 @@ class InputCommandTest : public InputTest {
     SCRunbindAll();
     SCRbindCommands();
     DILbindCommands();
+    APPwireInput();
     CURhook.readFile = readCursor;
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/excmd.h"
+#include "menu/menu_system.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "script/cell.h"
@@ -17,8 +18,7 @@ class MenuTest : public ::testing::Test {
     PLTuseHeadless(1);
     PLTheadlessReset();
     APPresetModules();
-    SNDreset();  // not among the shell's resets
-    EXCbindCommands();
+    MNUbindCommands();
   }
   void TearDown() override {
     leaveReplay();

@@ -25,6 +25,7 @@
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "shell/wiring.h"
 #include "sound/snd.h"
 
 namespace menutest {
@@ -38,7 +39,8 @@ class MenuWorld : public ::testing::Test {
     ScrReadFile = readMemory;
     SCRbindCommands();
     CELbindCommands();
-    DILbindCommands();  // the mouse position the hit tests read
+    DILbindCommands();
+    APPwireInput();  // the mouse position the hit tests read
     MNUbindCommands();
     SndHook.exists = recordSound;
   }

@@ -50,6 +50,7 @@ class ButtonsTest : public ::testing::Test {
     SCRunbindAll();
     SCRbindCommands();
     MSGbindCommands();
+    MSGinit();
     ScrReadFile = readFile;
     ScrHook.mouseX = [] { return MouseX; };
     ScrHook.mouseY = [] { return MouseY; };

@@ -13,7 +13,7 @@ class MovieSTest : public MovieTest {
     movie("op.avi");
     SCRreset();
     SCRunbindAll();
-    MOVbindCommands();
+    SNDbindCommands();
   }
   void TearDown() override {
     SCRreset();

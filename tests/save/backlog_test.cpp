@@ -15,6 +15,7 @@
 #include "script/cell.h"
 #include "script/interp.h"
 #include "script/regs.h"
+#include "shell/wiring.h"
 #include "support/runner.h"
 
 namespace {
@@ -129,6 +130,7 @@ class BacklogControls : public ::testing::Test {
     SCRreset();
     SCRunbindAll();
     HISbindCommands();
+    APPwireHistory();
     HISreset();
     SAVreset();
     DILstateReset();

@@ -19,6 +19,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "script/tasks.h"
+#include "shell/wiring.h"
 #include "sound/snd.h"
 #include "support/runner.h"
 #include "support/script_files.h"
@@ -49,6 +50,7 @@ class HistoryTest : public ::testing::Test {
     SCRunbindAll();
     SAVbindCommands();
     HISbindCommands();
+    APPwireHistory();
     SAVreset();
     HISreset();
     MSGreset();

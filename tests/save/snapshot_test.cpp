@@ -36,6 +36,7 @@
 #include "script/interp.h"
 #include "script/regs.h"
 #include "shell/syscmd.h"
+#include "shell/wiring.h"
 #include "support/bmp_writer.h"
 #include "support/runner.h"
 #include "support/script_files.h"
@@ -741,6 +742,7 @@ TEST_F(Snapshot, PageStartSaveAndLoadRollTheRegistersBack) {
                            "ILoad 5\nWait 1\nWait 1\nWait 1\n";
   MivoScriptFileAdd("game.vqs", text);
   HISbindCommands();
+  APPwireHistory();
   HisHook.capture = SAVcaptureSnapshot;
   HisHook.ringGuard = [] { return &MemoryRing.guard; };
   command("IFileSet 0, \"game.vqs\"");

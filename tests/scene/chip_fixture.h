@@ -13,8 +13,6 @@ class ChipTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    ChipBindCommands();
-    IMGbindCommands();
     clean();
     FIXsetRandomState(12345);
   }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "script/command.h"
 #include "shell/commands.h"
@@ -34,6 +36,23 @@ TEST(CommandTable, EveryWordIsBoundExactlyOnceAfterStartUp) {
     EXPECT_EQ(SCRcmdBindCount(i), 1) << ScrCmdTable[i].name;
     EXPECT_NE(SCRcmdHandler(i), nullptr) << ScrCmdTable[i].name;
   }
+}
+
+TEST(CommandTable, TheModulesListsHoldEveryWordOnce) {
+  ScrBindingList lists[32];
+  const size_t count = APPcommandLists(lists, std::size(lists));
+  ASSERT_LE(count, std::size(lists));
+  std::vector<int> listed(SCR_CMD_COUNT, 0);
+  for (size_t l = 0; l < count; ++l)
+    for (size_t e = 0; e < lists[l].count; ++e) {
+      const ScrBinding& b = lists[l].entries[e];
+      const int32_t i = SCRfindCommand(b.word);
+      ASSERT_NE(i, SCR_CMD_NONE) << "not a command word: " << b.word;
+      EXPECT_STREQ(ScrCmdTable[i].name, b.word) << "listed under another spelling";
+      EXPECT_NE(b.handler, nullptr) << b.word;
+      ++listed[size_t(i)];
+    }
+  for (int i = 0; i < SCR_CMD_COUNT; ++i) EXPECT_EQ(listed[size_t(i)], 1) << ScrCmdTable[i].name;
 }
 
 TEST(CommandTable, BindRefusesUnknownAndRepeatedWords) {

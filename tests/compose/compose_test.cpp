@@ -4,10 +4,10 @@
 #include <array>
 #include <utility>
 
-#include "fixture.h"
 #include "input/cursor.h"
 #include "input/state.h"
 #include "message/textslot.h"
+#include "scene/fixture.h"
 
 bool operator==(const DXGLRect& a, const DXGLRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
