@@ -61,21 +61,59 @@ void BM_ScriptLoopIncrement(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptLoopIncrement)->Unit(benchmark::kMicrosecond);
 
-void BM_LuaLoopIncrement(benchmark::State& state) {
+// Lua runs the same work from a string; items are counted as the script's statements.
+void runLua(benchmark::State& state, const char* chunk, int64_t statements) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  luaL_dostring(L, "r = {0} function run() for i = 1, 10000 do r[1] = r[1] + 1 end end");
+  if (luaL_dostring(L, chunk) != LUA_OK) state.SkipWithError(lua_tostring(L, -1));
   for (auto _ : state) {
     lua_getglobal(L, "run");
     lua_call(L, 0, 0);
   }
   lua_close(L);
-  // The same count as the script: the body and the loop step of each pass.
-  state.SetItemsProcessed(state.iterations() * 20000);
-  state.counters["ns/statement"] = benchmark::Counter(double(state.iterations() * 20000),
+  state.SetItemsProcessed(state.iterations() * statements);
+  state.counters["ns/statement"] = benchmark::Counter(double(state.iterations() * statements),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The table is a local of the chunk (an upvalue of run), as a Lua program would keep its state.
+void BM_LuaLoopIncrement(benchmark::State& state) {
+  runLua(state, "local r = {0} function run() for i = 1, 10000 do r[1] = r[1] + 1 end end", 20000);
+}
 BENCHMARK(BM_LuaLoopIncrement)->Unit(benchmark::kMicrosecond);
+
+// A realistic pass: register commands, a Calc-heavy assignment, a compound If and a counter.
+const char kMixScript[] =
+    ":Start\n:Top\n"
+    "RegFill 100, 4, @[1]\n"
+    "RegCopy 200, 100, 4\n"
+    "@[2] = (@[1] * 3 + @[100] / 2) % 7 - (@[3] << 2) ^ 5 & 255;\n"
+    "If @[1] > 5 && @[2] != 3 || @[4] == 0, \"Skip\"\n"
+    "@[4] = @[4] + 1;\n"
+    ":Skip\n"
+    "@[1] = @[1] + 1;\n"
+    "Loop 1000, \"Top\"\n"
+    "Wait 1\n";
+constexpr int64_t kMixStatements = 1000 * 8;  // the pass's seven statements and label line, counted alike
+
+void BM_ScriptMix(benchmark::State& state) {
+  runScript(state, kMixScript, kMixStatements);
+}
+BENCHMARK(BM_ScriptMix)->Unit(benchmark::kMicrosecond);
+
+void BM_LuaMix(benchmark::State& state) {
+  runLua(state,
+         "local r = {} for i = 0, 4049 do r[i] = 0 end\n"
+         "function run() for i = 1, 1000 do\n"
+         "  for k = 0, 3 do r[100 + k] = r[1] end\n"
+         "  for k = 0, 3 do r[200 + k] = r[100 + k] end\n"
+         "  r[2] = ((r[1] * 3 + r[100] // 2) % 7 - (r[3] << 2)) ~ (5 & 255)\n"
+         "  if not ((r[1] > 5 and r[2] ~= 3) or r[4] == 0) then r[4] = r[4] + 1 end\n"
+         "  r[1] = r[1] + 1\n"
+         "end end",
+         kMixStatements);
+}
+BENCHMARK(BM_LuaMix)->Unit(benchmark::kMicrosecond);
 
 void BM_ScriptRegFillDispatch(benchmark::State& state) {
   std::string body;
@@ -92,12 +130,13 @@ void BM_ScriptNamedConstants(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptNamedConstants)->Unit(benchmark::kMicrosecond);
 
-void BM_ScriptJumpToLastOf5000Labels(benchmark::State& state) {
-  std::string text = ":Start\n:Top\nJump \"L4999\"\n";
-  for (int i = 0; i < 5000; ++i) text += ":L" + std::to_string(i) + "\n";
+// A jump to the last of n labels, taken with a loop: the time per pass must not grow with n.
+void BM_ScriptJumpToLastLabel(benchmark::State& state) {
+  std::string text = ":Start\n:Top\nJump \"L" + std::to_string(state.range(0) - 1) + "\"\n";
+  for (int64_t i = 0; i < state.range(0); ++i) text += ":L" + std::to_string(i) + "\n";
   text += "Loop 1000, \"Top\"\nWait 1\n";
   runScript(state, text, 2000);
 }
-BENCHMARK(BM_ScriptJumpToLastOf5000Labels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptJumpToLastLabel)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,6 +21,14 @@ constexpr size_t kMaxIncdefs = 20;
 constexpr int kMaxIncludes = 128;                // a file that includes itself stops here
 constexpr size_t kMaxText = size_t(16) << 20;    // and a script never grows beyond this
 
+// The last labels found in a slot, by their exact bytes: a loop finds its label without folding it.
+struct LabelMemo {
+  char name[24];
+  uint32_t len = 0;  // 0: empty
+  uint32_t target;
+};
+constexpr size_t kLabelMemos = 8;
+
 struct Slot {
   char baseName[32] = {};
   char fileName[32] = {};
@@ -29,6 +37,7 @@ struct Slot {
   std::unordered_map<std::string, uint32_t> labelIndex;  // folded name -> offset after the name
   std::unordered_map<std::string, int32_t> consts;       // folded name -> value (first wins)
   uint32_t constCount = 0;
+  LabelMemo labelMemo[kLabelMemos];
   bool used() const { return baseName[0] != 0; }
 };
 
@@ -46,6 +55,13 @@ int32_t gOrder[SCR_SLOT_COUNT];
 std::vector<Define> gDefines;
 std::unordered_map<std::string, size_t> gDefineIndex;
 std::vector<Incdef> gIncdefs;
+uint32_t gLoadSerial;    // never goes back, so a reloaded slot never repeats a generation
+}  // namespace
+
+uint32_t ScrSlotGen[SCR_SLOT_COUNT];
+
+namespace {
+uint32_t gDefineSerial;  // counts the changes of the define table
 
 std::string fold(const char* p, size_t n) {
   std::string k(p, n);
@@ -77,6 +93,7 @@ void loadError(const char* name, const char* tried) {
 int32_t* defineSlot(const char* name, size_t len) {
   std::string key = fold(name, SCRidentLen(name) < len ? SCRidentLen(name) : len);
   auto it = gDefineIndex.find(key);
+  ++gDefineSerial;
   if (it != gDefineIndex.end()) return &gDefines[it->second].value;
   if (gDefines.size() >= kMaxDefines) {
     std::fprintf(stderr, "SCRsetDefine : more than %zu defines\n", kMaxDefines);
@@ -99,6 +116,7 @@ void defineFromLine(const char* p) {
   int32_t v = slot ? *slot : 0;
   SCRcalc(expr, &v);
   if (slot) *slot = v;
+  ++gDefineSerial;
 }
 
 void incdef(const char* name) {
@@ -223,6 +241,7 @@ int32_t SCRfindSlot(const char* name) {
 void SCRfreeSlot(int32_t slot) {
   if (slot < 0 || slot >= SCR_SLOT_COUNT) return;
   gSlots[slot] = Slot{};
+  ScrSlotGen[slot] = 0;
 }
 
 int32_t SCRloadScript(const char* name) {
@@ -255,16 +274,20 @@ int32_t SCRloadScript(const char* name) {
   slot.text = std::move(text);
   const char* sep = lastSep(name, false);
   SCRcopyText(slot.baseName, sizeof slot.baseName, sep ? sep + 1 : name, std::strlen(sep ? sep + 1 : name));
-  if (char* dot = std::strchr(slot.baseName, '.')) *dot = 0;
+  if (char* dot = std::strchr(slot.baseName, '.')) std::memset(dot, 0, sizeof slot.baseName - size_t(dot - slot.baseName));
   if (!slot.baseName[0]) std::strcpy(slot.baseName, ".");  // never looks free once loaded
   std::strcpy(slot.fileName, name);
   buildIndexes(slot);
+  ScrSlotGen[s] = ++gLoadSerial;
   return s;
 }
 
 const char* SCRslotText(int32_t slot) { return slotValid(slot) ? gSlots[slot].text.data() : nullptr; }
 uint32_t SCRslotSize(int32_t slot) { return slotValid(slot) ? uint32_t(gSlots[slot].text.size()) : 0; }
-const char* SCRslotBaseName(int32_t slot) { return slotValid(slot) ? gSlots[slot].baseName : ""; }
+const char* SCRslotBaseName(int32_t slot) {
+  static const char kNoName[32] = {};
+  return slotValid(slot) ? gSlots[slot].baseName : kNoName;
+}
 const char* SCRslotFileName(int32_t slot) { return slotValid(slot) ? gSlots[slot].fileName : ""; }
 uint32_t SCRslotLabelCount(int32_t slot) { return slotValid(slot) ? uint32_t(gSlots[slot].labels.size()) : 0; }
 uint32_t SCRslotLabel(int32_t slot, uint32_t i) {
@@ -276,11 +299,22 @@ uint32_t SCRclampPc(int32_t slot, uint32_t pc) {
   return size == 0 ? 0 : (pc > size - 1 ? size - 1 : pc);
 }
 
+uint32_t SCRdefineGeneration() { return gDefineSerial; }
+
 int64_t SCRlabelTarget(int32_t slot, const char* name) {
   if (!slotValid(slot)) return SCR_NO_LABEL;
-  const auto& index = gSlots[slot].labelIndex;
-  auto it = index.find(fold(name, SCRidentLen(name)));
-  return it == index.end() ? int64_t(SCR_NO_LABEL) : int64_t(it->second);
+  Slot& s = gSlots[slot];
+  size_t n = SCRidentLen(name);
+  LabelMemo* memo = n > 0 && n <= sizeof memo->name ? &s.labelMemo[(n + uint8_t(name[0])) % kLabelMemos] : nullptr;
+  if (memo && memo->len == n && std::memcmp(memo->name, name, n) == 0) return memo->target;
+  auto it = s.labelIndex.find(fold(name, n));
+  if (it == s.labelIndex.end()) return SCR_NO_LABEL;
+  if (memo) {
+    std::memcpy(memo->name, name, n);
+    memo->len = uint32_t(n);
+    memo->target = it->second;
+  }
+  return int64_t(it->second);
 }
 
 int SCRfindLabel(const char* name, uint32_t* target, int required) {
@@ -331,14 +365,17 @@ int SCRlookupConst(int32_t slot, const char* ident, size_t len, int32_t* value) 
 
 void SCRsetDefine(const char* name, size_t len, int32_t value) {
   if (int32_t* v = defineSlot(name, len)) *v = value;
+  ++gDefineSerial;
 }
 
 void SCRcacheReset() {
   for (int32_t i = 0; i < SCR_SLOT_COUNT; ++i) {
     gSlots[i] = Slot{};
+    ScrSlotGen[i] = 0;
     gOrder[i] = i;
   }
   gDefines.clear();
   gDefineIndex.clear();
   gIncdefs.clear();
+  ++gDefineSerial;
 }

@@ -15,11 +15,18 @@ void SCRfreeSlot(int32_t slot);
 // Slot contents. The text ends with a 0 byte; size counts it. A free slot has no text (null, 0).
 const char* SCRslotText(int32_t slot);
 uint32_t SCRslotSize(int32_t slot);
+// The base name is padded with zeros to 32 bytes (all zeros for a free slot).
 const char* SCRslotBaseName(int32_t slot);
 const char* SCRslotFileName(int32_t slot);
 // Label lines (':' in column 1) in text order: offsets of the character after the ':'.
 uint32_t SCRslotLabelCount(int32_t slot);
 uint32_t SCRslotLabel(int32_t slot, uint32_t i);
+// Changes whenever the slot is (re)loaded or freed, never repeating: what is derived from a slot's
+// text holds while its generation stays. 0 for a free slot. Written by the cache alone.
+extern uint32_t ScrSlotGen[SCR_SLOT_COUNT];
+inline uint32_t SCRslotGeneration(int32_t slot) { return slot >= 0 && slot < SCR_SLOT_COUNT ? ScrSlotGen[slot] : 0; }
+// Changes whenever a define is registered or replaced.
+uint32_t SCRdefineGeneration();
 // An offset beyond the slot's text means its end (the offset of its 0 byte).
 uint32_t SCRclampPc(int32_t slot, uint32_t pc);
 

@@ -30,6 +30,8 @@
 #include <cstdint>
 
 class ScrArgs;
+struct ScrTape;
+struct ScrTapeItem;
 using ScrCmdHandler = void (*)(ScrArgs& args);
 
 enum : int32_t { SCR_CMD_COUNT = 286, SCR_CMD_NONE = 65535 };
@@ -40,10 +42,11 @@ struct ScrCmdEntry {
 };
 extern const ScrCmdEntry ScrCmdTable[SCR_CMD_COUNT + 1];
 
-// The argument cursor over a statement (or any 0-terminated argument text).
+// The argument cursor over a statement (or any 0-terminated argument text). The statement loop gives it
+// the statement's decoded arguments (script/decode.h), which read exactly as the text does.
 class ScrArgs {
  public:
-  explicit ScrArgs(const char* text) : p_(text) {}
+  explicit ScrArgs(const char* text, ScrTape* tape = nullptr) : p_(text), tape_(tape) {}
   int32_t calc(int32_t dflt = 0);             // integer expression; empty -> dflt
   size_t str(char* buf, size_t cap);          // text argument; returns its length
   size_t word(char* buf, size_t cap);         // bare word or quoted text; returns its length
@@ -51,9 +54,17 @@ class ScrArgs {
   const char* pos() const { return p_; }      // the text not read yet
   void seek(const char* p) { p_ = p; }
   bool atEnd() const;                         // nothing left but blanks, ';' or a comment
+  // SCRfindLabel (script/cache.h) of a label just read by str() into name.
+  int findLabel(const char* name, uint32_t* target, int required);
 
  private:
+  void passed(const ScrTapeItem* item);  // moves on after an argument its tape gave
+
   const char* p_;
+  ScrTape* tape_;
+  uint32_t next_ = 0;               // the reader's place on the tape
+  uint32_t lastStr_ = 0;            // 1 + the tape item the last str() read, 0 for none; into which buffer
+  const char* lastBuf_ = nullptr;
 };
 
 // The shared handler of the words that do nothing.

@@ -22,10 +22,10 @@ void jumpTo(uint32_t target) {
   ScrResult |= SCR_R_JUMP;
 }
 
-// Jump to a label of the running script (a missing label: its box, and no jump).
-void jumpToLabel(const char* label) {
+// Jump to a label of the running script, just read by a (a missing label: its box, and no jump).
+void jumpToLabel(ScrArgs& a, const char* label) {
   uint32_t target;
-  if (!SCRfindLabel(label, &target, 1)) return;
+  if (!a.findLabel(label, &target, 1)) return;
   SCRenterSlot(ScrCurSlot);
   jumpTo(target);
 }
@@ -52,11 +52,11 @@ void callInto(int32_t row, int32_t slot, uint32_t target) {
   jumpTo(target);
 }
 
-void call(const char* label) {
+void call(ScrArgs& a, const char* label) {
   int32_t row = SCRcallRow();
   if (rowFull(row)) return stopWith("Call stack over");
   uint32_t target;
-  if (SCRfindLabel(label, &target, 1)) callInto(row, ScrCurSlot, target);
+  if (a.findLabel(label, &target, 1)) callInto(row, ScrCurSlot, target);
 }
 
 void extCall(const char* script, const char* label) {
@@ -164,7 +164,7 @@ void SCRcomConnect(ScrArgs& a) {
 void SCRcomJump(ScrArgs& a) {
   char label[256];
   a.str(label, sizeof label);
-  jumpToLabel(label);
+  jumpToLabel(a, label);
 }
 
 void SCRcomExtJump(ScrArgs& a) {
@@ -199,7 +199,7 @@ void SCRcomForceJump(ScrArgs& a) {
 void SCRcomCall(ScrArgs& a) {
   char label[256];
   a.str(label, sizeof label);
-  call(label);
+  call(a, label);
 }
 
 void SCRcomExtCall(ScrArgs& a) {
@@ -253,7 +253,7 @@ void SCRcomCallSub(ScrArgs& a) {
   a.str(label, sizeof label);
   readSubArgs(a, a.calc(2020));
   if (rowFull(SCRcallRow())) return subOverflow("CallSub stack overflow in [%s].");
-  call(label);
+  call(a, label);
 }
 
 void SCRcomExtCallSub(ScrArgs& a) {
@@ -345,7 +345,7 @@ void SCRcomIf(ScrArgs& a) {
   int32_t cond = a.calc();
   char label[256];
   a.str(label, sizeof label);
-  if (cond) jumpToLabel(label);
+  if (cond) jumpToLabel(a, label);
 }
 
 void SCRcomOn(ScrArgs& a) {
@@ -354,7 +354,7 @@ void SCRcomOn(ScrArgs& a) {
   for (int32_t i = 0; n >= 0 && i <= n && !a.atEnd(); ++i) {
     const char* before = a.pos();
     a.str(label, sizeof label);
-    if (i == n) return jumpToLabel(label);
+    if (i == n) return jumpToLabel(a, label);
     if (a.pos() == before) return;  // a label that cannot be read ends the list
   }
 }
@@ -397,7 +397,7 @@ void SCRcomLoop(ScrArgs& a) {
     return;
   }
   uint32_t target;
-  if (!SCRfindLabel(label, &target, 1)) return;
+  if (!a.findLabel(label, &target, 1)) return;
   int32_t key = int32_t(ScrLineStart - target);
   if (c->loopKey != key) {
     c->loopKey = key;

@@ -6,6 +6,7 @@
 #include "script/cache.h"
 #include "script/calc.h"
 #include "script/command.h"
+#include "script/decode.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 #include "script/regs.h"
@@ -40,6 +41,9 @@ bool taskGone() {
 
 uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
   char stmt[SCR_STATEMENT_CAP];  // one per call: a handler may run statements itself
+  ScrLine scratch;               // the statement in stmt, when the cache does not hold it
+  const ScrLine* prev = nullptr;
+  ScrDecodeHold hold;
   ScrResult = 0;
   *flags = 0;
   gTaskSerial = CELallocSerial(ScrCurTaskId);
@@ -52,40 +56,38 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
       *flags = SCR_R_STOP;  // the tick closes the window: nothing is shut down from in here
       return pc;
     }
-    const char* text = SCRslotText(ScrCurSlot);
-    if (!text) {
+    const ScrLine* fetched = SCRnextLine(prev, ScrCurSlot, pc, stmt, sizeof stmt, &scratch);
+    if (!fetched) {
       *flags = SCR_R_STOP;
       return pc;
     }
-    pc = SCRclampPc(ScrCurSlot, pc);
+    prev = fetched;
+    const ScrLine& line = *fetched;
+    pc = line.pc;
     ScrLineStart = pc;
     ScrMoreArgs = 0;
     ScrResult = 0;
-    int kind;
-    const char* start;
-    const char* next = SCRscanLine(text + pc, stmt, sizeof stmt, &kind, &start);
-    uint32_t after = uint32_t(next - text);
-    switch (kind) {
+    switch (line.kind) {
       case SCR_LINE_END:
         *flags = SCR_R_STOP;
-        return after;
+        return line.next;
       case SCR_LINE_MESSAGE:
         *flags = SCR_R_MESSAGE;
-        return uint32_t(start - text);
+        return line.start;
       case SCR_LINE_ASSIGN:
+        SCRrunAssignLine(line);
+        pc = line.next;
+        break;
       case SCR_LINE_ASSIGN_STR:
-        kind == SCR_LINE_ASSIGN ? SCRassign(stmt) : SCRassignStr(stmt);
-        pc = after;
+        SCRassignStr(line.text);
+        pc = line.next;
         break;
       case SCR_LINE_COMMAND: {
-        int32_t cmd = SCRfindCommand(stmt);
-        pc = after;
-        if (cmd == SCR_CMD_NONE) break;
-        ScrNextPc = after;
-        const char* p = stmt;
-        while (SCRisIdent(*p) || *p == ':') ++p;
-        ScrArgs args(SCRskipBlanks(p));
-        SCRcmdHandler(cmd)(args);
+        pc = line.next;
+        if (line.cmd == SCR_CMD_NONE) break;
+        ScrNextPc = line.next;
+        ScrArgs args(line.args, line.tape);
+        SCRcmdHandler(line.cmd)(args);
         if (taskGone()) {
           *flags = ScrResult | SCR_R_ENDED;
           return pc;
@@ -97,7 +99,7 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
         break;
       }
       default:
-        pc = after;
+        pc = line.next;
         break;
     }
     if (ScrResult & SCR_R_ENDMASK) {
@@ -244,8 +246,9 @@ uint32_t SCRrestartTask(int32_t n, const char* name, const char* label) {
 void SCRenterSlot(int32_t slot) {
   ScrCurSlot = slot;
   if (!ScrCurTask) return;
-  std::memset(ScrCurTask->scriptName, 0, sizeof ScrCurTask->scriptName);
-  std::strncpy(ScrCurTask->scriptName, SCRslotBaseName(slot), sizeof ScrCurTask->scriptName - 1);
+  // Base names come padded with zeros: the copy leaves what memset and strncpy would.
+  std::memcpy(ScrCurTask->scriptName, SCRslotBaseName(slot), sizeof ScrCurTask->scriptName - 1);
+  ScrCurTask->scriptName[sizeof ScrCurTask->scriptName - 1] = 0;
   ScrCurTask->scriptSlot = slot;
 }
 
