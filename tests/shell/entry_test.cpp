@@ -4,7 +4,9 @@
 #include <cstring>
 #include <thread>
 
+#include "display/display.h"
 #include "files/appinfo.h"
+#include "platform/audio.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
@@ -14,6 +16,7 @@
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
+#include "sound/dsl.h"
 #include "support/runner.h"
 
 namespace {
@@ -86,6 +89,11 @@ TEST(Entry, MissingBootScriptEndsTheStartUpWithItsBox) {
   for (const std::string& want : {dir + "/system.vqs\n", dir + "/Script/system.FBX\n", std::string("/mivo/")})
     EXPECT_NE(err.find(want), std::string::npos) << want << " in\n" << err;
   EXPECT_EQ(err.find('\\'), std::string::npos) << err;
+  // What the start-up had opened is closed again: a sound device left open mixes on during the exit.
+  EXPECT_FALSE(PLTaudioIsOpen());
+  EXPECT_FALSE(DSLisReady());
+  EXPECT_FALSE(DXGLDisplay.open);
+  EXPECT_FALSE(PLTheadlessWindow().shown);
 }
 
 TEST(Entry, SecondInstanceTouchesNothing) {
