@@ -1,4 +1,5 @@
-// The picture loaders on arbitrary file contents, into surfaces of every display depth.
+// The picture loaders on arbitrary file contents, into surfaces of every display depth. Headers of any
+// size reach them: the loaders' own limits keep the surfaces in memory.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include "display/display.h"
 #include "display/image.h"
 #include "display/surface.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -26,13 +29,11 @@ uint8_t* Load(const char*, size_t* size) {
 }
 void Release(uint8_t* p) { std::free(p); }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Keep surfaces small: a valid header may still ask for a picture of gigabytes.
-  if (size >= 26 && int64_t(int32_t(Le32(data + 18))) * int32_t(Le32(data + 22)) > (1 << 20)) return 0;
+  static const bool headless = (PLTuseHeadless(1), true);  // the refusals' message boxes are recorded, not printed
+  (void)headless;
   g_data = data;
   g_size = size;
   DXGLfiles = {Resolve, Load, Release};
@@ -45,5 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   DXGLreset();
+  PLTheadlessReset();  // the message boxes and close requests of the refused pictures
   return 0;
 }

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MsgHook.charPlateWord = [](int32_t c) { return c * 37; };
   MsgHook.loadSurf = [](uint32_t, const char*) { return 1; };
   ScrReadFile = readScript;
+  ScrStatementLimit = 500;  // per frame: a loop through empty blocks must not hold a frame for ever
   DXGLcreateSurf(100, 64, 48, 0);
   DXGLcreateSurf(FaceSurf, 32, 32, 0);
   Cell* layer = CELalloc(10);

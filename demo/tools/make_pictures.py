@@ -63,12 +63,14 @@ def window(path):
     # A message window panel with a lighter frame.
     pal = [(30, 30, 60), (200, 200, 230), (60, 60, 110)]
 
+    w, h = 760, 150
+
     def px(x, y):
-        if x < 3 or y < 3 or x >= 397 or y >= 97:
+        if x < 3 or y < 3 or x >= w - 3 or y >= h - 3:
             return 1
         return 2 if (x + y) % 8 < 4 and y < 12 else 0
 
-    write_bmp(path, 400, 100, pal, px)
+    write_bmp(path, w, h, pal, px)
 
 
 def sun(path):
@@ -81,6 +83,22 @@ def sun(path):
     write_bmp(path, 64, 64, pal, px)
 
 
+def title(path):
+    # The title screen: a dusk sky over dark hills, with a few stars.
+    pal = [(40 + i, 20 + i // 2, 70 + i) for i in range(128)] + [(15 + i // 4, 25 + i // 3, 45 + i // 3) for i in range(64)]
+    pal += [(255, 250, 220)]
+
+    def px(x, y):
+        hill = 430 + 40 * math.sin(x / 61.0) + 18 * math.sin(x / 23.0 + 1.0)
+        if y > hill:
+            return 128 + min(63, int((y - hill) * 0.4))
+        if ((x * 73856093) ^ (y * 19349663)) % 1499 == 0 and y < 380:
+            return 192
+        return min(127, int(y * 128 / 460))
+
+    write_bmp(path, 800, 600, pal, px)
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Graph")
     os.makedirs(out, exist_ok=True)
@@ -88,6 +106,7 @@ def main():
     chara(os.path.join(out, "chara.bmp"))
     window(os.path.join(out, "window.bmp"))
     sun(os.path.join(out, "sun.bmp"))
+    title(os.path.join(out, "title.bmp"))
 
 
 if __name__ == "__main__":

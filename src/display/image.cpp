@@ -98,6 +98,10 @@ int DXGLparseBmp(const uint8_t* data, size_t size, DXGLBmpInfo* info) {
   b.height = static_cast<int32_t>(U32(data + 22));
   b.bits = static_cast<uint16_t>(data[28] | data[29] << 8);
   if (b.width < 1 || b.height < 1) return 0;  // includes top-down files, which cannot be loaded
+  // Bounded before any product, so that the row arithmetic below cannot wrap.
+  if (b.width > DXGLPictureMaxSide || b.height > DXGLPictureMaxSide ||
+      int64_t{b.width} * b.height > DXGLPictureMaxPixels)
+    return 0;
   switch (b.bits) {
     case 8: b.stride = (int64_t{b.width} + 3) / 4 * 4; break;
     case 16: b.stride = (2 * int64_t{b.width} + 3) / 4 * 4; break;

@@ -22,8 +22,14 @@ struct DXGLBmpInfo {
   uint16_t bits;
   int64_t stride;  // bytes per file row; 0 for a bit count that is not converted
 };
-// 1 when the header can be trusted for this file size: positive sizes, pixel rows and (8 bits) the palette
-// inside the file. A bit count other than 8, 16, 24 or 32 is accepted and left unconverted.
+// The largest picture a loader accepts. A side fits the 16-bit size words of the surface rebuild log, which
+// could not restore anything wider; the pixel count (140 screens, 256 MB at 32 bits) keeps a header that
+// claims more than its file holds (the unconverted bit counts skip the size check) from costing gigabytes.
+constexpr int32_t DXGLPictureMaxSide = 0xFFFF;
+constexpr int64_t DXGLPictureMaxPixels = int64_t{1} << 26;
+// 1 when the header can be trusted for this file size: positive sizes within the limits above, pixel rows
+// and (8 bits) the palette inside the file. A bit count other than 8, 16, 24 or 32 is accepted and left
+// unconverted.
 int DXGLparseBmp(const uint8_t* data, size_t size, DXGLBmpInfo* info);
 
 // A row converter: rows of width pixels from src (srcStep apart, negative: bottom-up files) to dst.

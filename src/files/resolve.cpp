@@ -1,7 +1,10 @@
 #include "files/resolve.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "files/fileio.h"
 
@@ -26,6 +29,26 @@ const int ResourceKindCount = sizeof ResourceKindTable / sizeof ResourceKindTabl
 namespace {
 
 FILResolveProbe Probe = nullptr;
+std::vector<std::string> Tried;  // disk forms of the last resolution's candidates
+
+void noteTried(const char* path) {
+  for (const std::string& t : Tried)
+    if (FILequalNoCase(t.c_str(), path)) return;
+  Tried.emplace_back(path);
+}
+
+// A disk form as a native path: each '\' between characters becomes '/'.
+std::string nativeForm(const std::string& path) {
+  std::string out = path;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (FILisLead(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+      ++i;
+    } else if (out[i] == '\\') {
+      out[i] = '/';
+    }
+  }
+  return out;
+}
 
 // A candidate built from parts, bounded: one that would not fit is never tried.
 struct Path {
@@ -95,6 +118,7 @@ struct Resolver {
     full += disk.s;
     if (rel.over || disk.over || full.over) return false;
     std::memcpy(last, full.s, full.n + 1);
+    noteTried(full.s);
     bool resource = (flags & FIL_RESOLVE_RESOURCE) != 0;
     if (Probe) Probe(resource ? rel.s : full.s, resource ? 0 : 1);
     if (!resource) return hit(full.s, FILexists(full.s), hitFlags);
@@ -108,6 +132,7 @@ struct Resolver {
     size_t n = std::strlen(path);
     if (n >= sizeof last) return false;
     std::memcpy(last, path, n + 1);
+    noteTried(path);
     if (Probe) Probe(path, 1);
     return hit(path, FILexists(path), hitFlags);
   }
@@ -161,6 +186,7 @@ int FILresolvePath(char* outPath, uint32_t outSize, uint32_t* outFlags, const ch
                    uint32_t flags) {
   if (!outPath || !name || outSize < 1) return 0;
   if (!kind) kind = "";
+  Tried.clear();
   Resolver r{flags};
   NameParts n;
   bool found = false;
@@ -192,4 +218,16 @@ int FILresolvePath(char* outPath, uint32_t outSize, uint32_t* outFlags, const ch
   outPath[len] = '\0';
   if (outFlags) *outFlags = found ? r.foundFlags : 0;
   return found ? 1 : 0;
+}
+
+int FILresolveTriedCount() { return static_cast<int>(Tried.size()); }
+const char* FILresolveTried(int index) {
+  return index >= 0 && index < FILresolveTriedCount() ? Tried[static_cast<size_t>(index)].c_str() : nullptr;
+}
+
+void FILreportMiss(const char* function, const char* name, char* out, size_t cap) {
+  if (cap) std::snprintf(out, cap, "%s", Tried.empty() ? name : Tried.front().c_str());
+  if (FILquietErrors()) return;
+  std::fprintf(stderr, "%s : %s not found; looked in:\n", function, name);
+  for (const std::string& t : Tried) std::fprintf(stderr, "  %s\n", nativeForm(t).c_str());
 }

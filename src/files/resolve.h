@@ -1,6 +1,7 @@
 #pragma once
 // Resource kinds and path resolution: a loose name and a kind ("Graph", "Script", "Dat", "Movie", ...) become
 // the one path the file layer opens, tried in a fixed order of candidates from the kind table.
+#include <cstddef>
 #include <cstdint>
 
 struct ResourceKind {
@@ -29,3 +30,11 @@ int FILresolvePath(char* outPath, uint32_t outSize, uint32_t* outFlags, const ch
 // Test hook: sees every candidate in the order it is tried (diskForm 1 for a disk path).
 using FILResolveProbe = void (*)(const char* candidate, int diskForm);
 void FILsetResolveProbe(FILResolveProbe probe);
+
+// The places the last FILresolvePath looked in, in disk form (a root, '\' and the name), each once and in
+// the order tried; the first is the one under the game folder that a user would put the file at.
+int FILresolveTriedCount();
+const char* FILresolveTried(int index);
+// After a miss, for the load errors: names the first place looked in (out, cut to cap) and lists every
+// place on stderr as a native path under the caller's name. Nothing is listed while errors are quiet.
+void FILreportMiss(const char* function, const char* name, char* out, size_t cap);

@@ -63,10 +63,11 @@ void SCRcomIMsgDisp(ScrArgs& a) {
     ScrResult |= SCR_R_STOP;
     return;
   }
+  // Pushed before the page is loaded; it stays when the page cannot be replayed.
+  SCRpushFrame(row, SCRslotFileName(ScrCurSlot), ScrNextPc);
   const char* name = page >= 0 && page < SAV_PAGES ? HISgetIFileName(PageIndex.file[page]) : nullptr;
   const int32_t slot = name ? SCRloadScript(name) : -1;
   if (slot < 0) return;  // a page whose script is gone is not replayed
-  SCRpushFrame(row, SCRslotFileName(ScrCurSlot), ScrNextPc);
   SCRenterSlot(slot);
   SCRsetCurScriptName(name);
   uint32_t pageAttr = 0;

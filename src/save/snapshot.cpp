@@ -36,6 +36,10 @@ constexpr int32_t kSurfNames = SURF_NAME_COUNT;  // surfaces that can be rebuilt
 
 bool sceneCell(int32_t n) { return n >= 0 && n < SCN_CELLS; }
 
+// The cell of a cell-list word (cell + 1, 0 free). A word read from a file may be anything, so the
+// subtraction is unsigned: 0 gives -1 and 0x80000000 no overflow.
+int32_t listedCell(uint32_t entry) { return int32_t(entry - 1); }
+
 // ---- registration
 
 void registerIn(uint32_t* table, int32_t n, uint32_t* counter) {
@@ -101,7 +105,7 @@ void resolveLogNames() {
 // A registered cell's record; a slot without a live cell is stored as free.
 void captureCell(SnapCellRecord& out, uint32_t entry) {
   std::memset(&out, 0, sizeof out);
-  const int32_t n = int32_t(entry) - 1;
+  const int32_t n = listedCell(entry);
   const Cell* c = entry && sceneCell(n) ? CellTable[n] : nullptr;
   if (!c) {
     out.cell.srcSurf = -1;
@@ -200,7 +204,7 @@ void tearDown() {
   for (int i = 0; i < SurfRebuildSlots; ++i)
     if (const uint32_t surf = SurfRebuildLog.surf[i]) DXGLreleaseSurf(surf - 1);
   for (uint32_t c : SnapCellList)
-    if (c && sceneCell(int32_t(c) - 1)) CELfree(int32_t(c) - 1);
+    if (c && sceneCell(listedCell(c))) CELfree(listedCell(c));
   ChipFree(0);
 }
 
@@ -309,7 +313,7 @@ void restoreCell(int32_t n, const SnapCellRecord& rec) {
 void restoreCells(const PageSnapshot& s) {
   std::memcpy(SnapCellList, s.cellList, sizeof SnapCellList);
   for (int i = 0; i < SNAP_CELLS; ++i) {
-    const int32_t n = int32_t(s.cellList[i]) - 1;
+    const int32_t n = listedCell(s.cellList[i]);
     const Cell& c = s.cells[i].cell;
     if (s.cellList[i] && sceneCell(n) && (c.extEffect == 1 || c.srcSurf != -1)) restoreCell(n, s.cells[i]);
   }
@@ -323,7 +327,7 @@ void restoreChip(const uint32_t* words) {
   std::memcpy(r->w, words, sizeof r->w);
   r->w[CW_ID] = r->w[CW_EMITTER] = int32_t(r - ChipTable) + 1;
   ChipResetCamera(r);
-  for (int32_t k = 0; k < r->w[CW_WARMUP]; ++k) ChipStep();
+  ChipWarmUp(r->w[CW_WARMUP]);
 }
 
 void restoreHistory(const PageSnapshot& s) {

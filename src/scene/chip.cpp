@@ -256,6 +256,10 @@ uint32_t ChipStep() {
   return result;
 }
 
+void ChipWarmUp(int32_t steps) {
+  for (int32_t k = 0; k < std::min<int32_t>(steps, CHIP_WARMUP_MAX); ++k) ChipStep();
+}
+
 int32_t ChipTakeCell(int32_t emitter) {
   ChipRecord* e = ChipGet(emitter);
   if (!e) return -1;

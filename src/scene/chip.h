@@ -85,6 +85,11 @@ int32_t ChipNewSlot(int32_t parent);
 int ChipFree(int32_t id);
 // One step of every chip; the OR of the update results.
 uint32_t ChipStep();
+// The most steps a warm-up runs: a minute of frames, far above the presets' 100 to 400, so that a count
+// read from a save or a register cannot hold the engine for hours.
+constexpr int32_t CHIP_WARMUP_MAX = 3600;
+// Steps every chip the given number of times (none below 1), at most CHIP_WARMUP_MAX.
+void ChipWarmUp(int32_t steps);
 // Constructs the next free cell of the emitter's range; the cell or -1.
 int32_t ChipTakeCell(int32_t emitter);
 // Viewport to the whole screen with far plane 5000 and field of view 1.

@@ -81,7 +81,7 @@ void SCRcomChipDel(ScrArgs& a) {
 void SCRcomChipUpdate(ScrArgs& a) {
   const int32_t n = a.calc(0);
   if (SCRinReplay()) return;
-  for (int32_t i = 0; i < n; ++i) ChipStep();
+  ChipWarmUp(n);
 }
 
 void SCRcomChipMode(ScrArgs& a) {

@@ -108,11 +108,13 @@ void TBLparseLTbl(const char* text, size_t size, int32_t* out, size_t maxEntries
   int fill = 0;
   size_t count = 0;
   auto prev = [&](int f) { return count ? out[(count - 1) * LTBL_VALUES + size_t(f)] : 0; };
+  // Entries past maxEntries are read and dropped: the entry being filled starts again either way.
   auto close = [&] {
-    if (count >= maxEntries) return;
-    for (int f = fill; f < LTBL_VALUES; ++f) cur[f] = prev(f);
-    std::memcpy(out + count * LTBL_VALUES, cur, sizeof cur);
-    ++count;
+    if (count < maxEntries) {
+      for (int f = fill; f < LTBL_VALUES; ++f) cur[f] = prev(f);
+      std::memcpy(out + count * LTBL_VALUES, cur, sizeof cur);
+      ++count;
+    }
     fill = 0;
   };
   auto put = [&](int32_t v) {

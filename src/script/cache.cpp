@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/fileio.h"
 #include "script/calc.h"
 #include "script/cell.h"
 #include "script/errors.h"
@@ -122,7 +123,7 @@ void defineFromLine(const char* p) {
 void incdef(const char* name) {
   for (const Incdef& d : gIncdefs)
     if (SCRequalNoCase(d.name, name)) return;
-  char tried[300];
+  char tried[FIL_DISK_PATH_MAX];  // a game folder and a name
   if (std::strlen(name) > 31) return loadError(name, name);
   if (gIncdefs.size() >= kMaxIncdefs) {
     std::fprintf(stderr, "SCRincdef : more than %zu define files, %s skipped\n", kMaxIncdefs, name);
@@ -154,7 +155,7 @@ void applyDirectives(std::vector<char>& text) {
     pos = after;
     if (kind == SCR_LINE_INCLUDE) {
       std::vector<char> file;
-      char tried[300];
+      char tried[FIL_DISK_PATH_MAX];  // a game folder and a name
       if (++includes > kMaxIncludes || !readResource(buf.data(), file, tried, sizeof tried)) {
         loadError(buf.data(), tried);
         continue;
@@ -264,7 +265,7 @@ int32_t SCRloadScript(const char* name) {
   touch(s);
   Slot& slot = gSlots[s];
   std::vector<char> text;
-  char tried[300];
+  char tried[FIL_DISK_PATH_MAX];  // a game folder and a name
   if (!readResource(name, text, tried, sizeof tried)) {
     loadError(name, tried);
     return -1;

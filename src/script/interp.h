@@ -41,8 +41,8 @@ extern Cell* ScrCurTask;
 extern int32_t ScrCurSlot;        // script slot of the running task
 extern int32_t ScrCallRow;        // call-stack row found by the last call-stack command
 extern char ScrCurScriptName[260];  // last script entered, without extension
-// Statements one SCRrunTask call may run before the task yields; 0: no bound (the engine's own way,
-// where a jump loop without a wait holds the frame). The fuzzer sets it.
+// Statements one SCRstep may run (over all its tasks and message blocks) before the running task yields;
+// 0: no bound (the engine's own way, where a jump loop without a wait holds the frame). Fuzzers set it.
 extern uint32_t ScrStatementLimit;
 
 // The replay guard: most handlers act only when this is false.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/fileio.h"
 #include "script/calc.h"
 #include "script/command.h"
 #include "script/errors.h"
@@ -197,7 +198,7 @@ bool integerOp(uint32_t op, uint32_t d, uint32_t s, uint32_t* r) {
 
 size_t SCRloadData(void* dst, size_t cap, const char* name, uint32_t offset) {
   std::vector<char> data;
-  char tried[300];
+  char tried[FIL_DISK_PATH_MAX];  // a game folder and a name
   std::snprintf(tried, sizeof tried, "%s", name);
   if (!ScrReadFile || !ScrReadFile(name, "Dat", data, tried, sizeof tried)) {
     SCRreportDataError("Data Load Error:[%s]\n", tried);

@@ -16,6 +16,9 @@
 namespace {
 
 uint32_t gTaskSerial;  // record serial of the running task when SCRrunTask began
+// Statements run since the current SCRstep began, against ScrStatementLimit. Counted across every
+// SCRrunTask call of the step, so that leaving for a message block and coming back does not restart it.
+uint32_t gStepStatements;
 
 // Statements between two looks for a quit request from the system, counted across runs so that a loop
 // through message blocks is seen too: often enough to end at once, seldom enough to cost nothing.
@@ -44,8 +47,8 @@ uint32_t SCRrunTask(uint32_t pc, uint32_t* flags) {
   ScrResult = 0;
   *flags = 0;
   gTaskSerial = CELallocSerial(ScrCurTaskId);
-  for (uint32_t count = 1;; ++count) {
-    if (ScrStatementLimit && count > ScrStatementLimit) {
+  for (;;) {
+    if (ScrStatementLimit && ++gStepStatements > ScrStatementLimit) {
       *flags = SCR_R_YIELD;
       return pc;
     }
@@ -162,6 +165,7 @@ void serveForcedJumps() {
 }  // namespace
 
 int SCRstep() {
+  gStepStatements = 0;
   setRunning(SCR_MAIN_TASK);
   if (!ScrCurTask) return 1;
   if (ScrInterrupt & SAV_LOAD_POSTED) {

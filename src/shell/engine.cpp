@@ -32,12 +32,33 @@ void WaitExitVoice() {
   while (APPexitVoicePlaying() && PLTtimeMs() - start < kExitVoiceWaitMs) PLTsleepMs(16);
 }
 
+// The services of the window and the display, then those of sound and input, each in the shut-down's
+// order. Every step is harmless for a service that never started, so a failed start-up closes through
+// them too: a sound device left open would go on mixing while the process exits.
+void CloseDisplaySide() {
+  IMEdetach();
+  MOVclose(-1);
+  D3DGLrelease();
+  PLTwindowShow(0);
+}
+void CloseSoundAndInput() {
+  OGGshutdown();
+  DSLrelease();
+  DILshutdown();
+}
+
+int FailStart() {
+  CloseDisplaySide();
+  CloseSoundAndInput();
+  return 0;
+}
+
 }  // namespace
 
 int APPinitEngine(int restart) {
   DSLcreate(MainWindow, kSoundFormat);  // without sound the game still runs
   OGGinit();
-  if (!D3DGLcreate(MainWindow, 800, 600, 32, FullScreen ? kDisplayFull : kDisplayWindowed)) return 0;
+  if (!D3DGLcreate(MainWindow, 800, 600, 32, FullScreen ? kDisplayFull : kDisplayWindowed)) return FailStart();
   // The display never has a 3D device with these flags, so the camera and lights are not set up here.
   BltSelectTable();
   PLTwindowShow(1);
@@ -51,7 +72,10 @@ int APPinitEngine(int restart) {
   if (!restart) {
     APPbindCommands();
     SCRinit();
-    if (!SCRstartMain("system.vqs")) return 0;
+    if (!SCRstartMain("system.vqs")) {
+      SCRshutdown();
+      return FailStart();
+    }
   }
   FIXseedRandom();
   FIXseedRandom2();
@@ -69,13 +93,8 @@ void APPshutdownEngine(int keepScript) {
   if ((RegArea[23] & 0x10000) && SAVmakeThumbnail()) SAVpushRing();
   const int voice = StartExitVoice();
   if (!keepScript) SCRshutdown();
-  IMEdetach();
-  MOVclose(-1);
-  D3DGLrelease();
-  PLTwindowShow(0);
+  CloseDisplaySide();
   if (RegArea[23] < 0) SAVwriteRingFile();
   if (voice) WaitExitVoice();
-  OGGshutdown();
-  DSLrelease();
-  DILshutdown();
+  CloseSoundAndInput();
 }

@@ -45,6 +45,12 @@ void ReadGlobalSettings() {
   RegArea[11] = 0;
 }
 
+// Whether the game folder holds a game: its boot script, loose or in a pack.
+bool HasBootScript() {
+  char path[FIL_DISK_PATH_MAX];
+  return FILresolvePath(path, sizeof path, nullptr, "system.vqs", "Script", FIL_RESOLVE_RESOURCE | FIL_RESOLVE_KIND) != 0;
+}
+
 }  // namespace
 
 uint32_t PackCount = 0;
@@ -80,6 +86,14 @@ uint32_t APPstartUp(const char* gameDir) {
   FILmakePackKey(FILstartupKeyValue);
   FILsetSaveKeyMode(FIL_KEY_CLOCK);
   APPmountPacks();
+  // Started without a folder beside something that is no game (the build tree, say): say so, rather
+  // than report a missing script of a game that is not there.
+  if ((!gameDir || !*gameDir) && !HasBootScript()) {
+    std::fprintf(stderr, "APPstartUp : no game beside the executable in %s; name its folder: mivo GAME_DIR\n",
+                 ProgramDir);
+    FPKunmountAll();
+    return APP_EXIT_NOSETUP;
+  }
   APPinfoDefaults();
   ClientWidth = 800;
   ClientHeight = 600;

@@ -203,8 +203,8 @@ TEST_F(ImageTest, MissingAndHostilePicturesFailThroughTheReport) {
   ASSERT_EQ(PLTheadlessBoxes().size(), 1u);
   EXPECT_NE(PLTheadlessBoxes()[0].text.find("nothing"), std::string::npos);
   auto good = WriteBmp(5, 4, 24, [](int, int) { return 0x445566u; });
-  auto with = [&](size_t at, uint32_t v, int bytes) {
-    auto b = good;
+  auto with = [&](size_t at, uint32_t v, int bytes, std::vector<uint8_t> b = {}) {
+    if (b.empty()) b = good;
     for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
     return b;
   };
@@ -224,6 +224,13 @@ TEST_F(ImageTest, MissingAndHostilePicturesFailThroughTheReport) {
       {"huge height", with(22, 0x7FFFFFFF, 4)},
       {"huge width", with(18, 0x7FFFFFFF, 4)},
       {"8 bits without a palette", with(28, 8, 2)},
+      // Sides near 2^31 once wrapped the row arithmetic of 24- and 32-bit files past the size check.
+      {"huge width and height, 24 bits", with(18, 0x7FFFFFFF, 4, with(22, 0x7FFFFFFF, 4))},
+      {"huge width and height, 32 bits", with(18, 0x7FFFFFFF, 4, with(22, 0x7FFFFFFF, 4, with(28, 32, 2)))},
+      {"a side past the limit", with(18, DXGLPictureMaxSide + 1, 4, with(22, 1, 4))},
+      // Unconverted bit counts skip the size check: their claimed surface is what must be bounded.
+      {"4 bits claiming 2 GB", with(18, 0xB505, 4, with(22, 0xB505, 4, with(28, 4, 2)))},
+      {"1 bit one pixel past the limit", with(18, 0x2001, 4, with(22, 0x2000, 4, with(28, 1, 2)))},
   };
   for (const Case& c : cases) {
     g_files["bad"] = c.file;
@@ -240,6 +247,23 @@ TEST_F(ImageTest, MissingAndHostilePicturesFailThroughTheReport) {
   EXPECT_EQ(DXGLloadSurf(1, "odd", 0), 1);
   EXPECT_EQ(DXGLgetSurf(1)->width, 5);
   EXPECT_EQ(Px(1, 0, 0), 0u);
+}
+
+TEST_F(ImageTest, PicturesUpToTheLimitsLoad) {
+  g_files["wide"] = WriteBmp(DXGLPictureMaxSide, 1, 24, [](int x, int) { return uint32_t(x); });
+  ASSERT_EQ(DXGLloadSurf(1, "wide", 0), 1);
+  EXPECT_EQ(Px(1, DXGLPictureMaxSide - 1, 0), uint32_t(DXGLPictureMaxSide - 1));
+  // An unconverted picture of exactly the pixel limit, on a 16-bit display to keep the test light.
+  auto odd = WriteBmp(1, 1, 24, [](int, int) { return 0u; });
+  const uint32_t side = 0x2000;
+  for (size_t at : {18, 22})
+    for (int i = 0; i < 4; ++i) odd[at + i] = uint8_t(side >> (8 * i));
+  odd[28] = 4;
+  g_files["odd"] = odd;
+  DXGLDisplayFormat.bits = 16;
+  EXPECT_EQ(DXGLloadSurf(2, "odd", 0), 1);
+  DXGLDisplayFormat.bits = 32;
+  EXPECT_TRUE(PLTheadlessBoxes().empty());
 }
 
 TEST_F(ImageTest, AlphaMergeWalksTheIntersection) {

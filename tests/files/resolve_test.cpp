@@ -52,6 +52,35 @@ TEST_F(Resolve, ProbeOrderOfAMiss) {
   EXPECT_EQ(flags, 0u);
 }
 
+// The places looked in, for the load errors: each once (names differing only in case are one file here),
+// the game folder's first, then the secondary root's; the report names the first and lists them all.
+TEST_F(Resolve, PlacesLookedInOfAMiss) {
+  EXPECT_EQ(resolve("bg01.png", "Graph"), 0);
+  std::vector<std::string> rel = {"bg01.png", "bg01.BMP", "bg01.DDS", "bg01.FBX", "Graph\\bg01.png",
+                                  "Graph\\bg01.BMP", "Graph\\bg01.DDS", "Graph\\bg01.FBX"};
+  std::vector<std::string> want;
+  for (const std::string& r : rel) want.push_back(M(r));
+  for (const std::string& r : rel) want.push_back(S(r));
+  std::vector<std::string> got;
+  for (int i = 0; i < FILresolveTriedCount(); ++i) got.push_back(FILresolveTried(i));
+  EXPECT_EQ(got, want);
+  char first[FIL_DISK_PATH_MAX];
+  testing::internal::CaptureStderr();
+  FILreportMiss("Test", "bg01.png", first, sizeof first);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(first, M("bg01.png"));
+  EXPECT_NE(err.find("Test : bg01.png not found"), std::string::npos) << err;
+  EXPECT_NE(err.find(std::string(FILprogramDir()) + "/Graph/bg01.FBX\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\\'), std::string::npos) << err;
+  // Quiet errors list nothing, but still name the first place.
+  FILsetQuietErrors(1);
+  testing::internal::CaptureStderr();
+  FILreportMiss("Test", "bg01.png", first, sizeof first);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  FILsetQuietErrors(0);
+  EXPECT_EQ(first, M("bg01.png"));
+}
+
 TEST_F(Resolve, FolderPartIsKept) {
   resolve("ev\\bg01", "Graph", FIL_RESOLVE_RESOURCE);
   ASSERT_EQ(probes.size(), 11u);  // no pass 3 without the secondary-root bit

@@ -411,4 +411,28 @@ TEST_F(HistoryTest, PagesOfAHookedClassCallThePageHook) {
   }
 }
 
+TEST_F(HistoryTest, ReplayPushesItsFrameBeforeLoadingThePage) {
+  command("IFileSet 5, \"gone.vqs\"");
+  PageIndex.file[14] = 5;  // its script is not there
+  struct Case {
+    int32_t page;
+    bool replayed;
+  };
+  const Case cases[] = {{12, true}, {14, false}, {-1, false}, {SAV_PAGES, false}};
+  for (const Case& c : cases) {
+    CallStack[SCR_MAIN_ROW].depth = 0;
+    ScrCurSlot = slot;
+    EngineMode = 0;
+    ScrNextPc = 77;
+    command("IMsgDisp " + std::to_string(c.page) + ", 6");
+    // The frame is pushed first and stays, whether or not the page's script could be loaded.
+    ASSERT_EQ(CallStack[SCR_MAIN_ROW].depth, 1u) << c.page;
+    EXPECT_STREQ(CallStack[SCR_MAIN_ROW].frames[0].script, "story.vqs") << c.page;
+    EXPECT_EQ(CallStack[SCR_MAIN_ROW].frames[0].pcOffset, 77) << c.page;
+    EXPECT_EQ((EngineMode & ENG_REPLAY) != 0, c.replayed) << c.page;
+    EXPECT_EQ((ScrResult & SCR_R_JUMP) != 0, c.replayed) << c.page;
+  }
+  EngineMode = 0;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -708,6 +709,31 @@ TEST_F(Snapshot, OneEmitterIsKeptAndComesBackUnderANewNumber) {
   EXPECT_EQ(ChipTable[0].w[CW_EMITTER], 1);
   EXPECT_EQ(ChipTable[0].w[CW_INTERVAL], 42);
   EXPECT_LE(ChipTable[1].w[CW_EMITTER], 0);
+  ChipReset();
+}
+
+TEST_F(Snapshot, HostileWordsOfAStoredSceneAreBounded) {
+  buildScene();
+  ChipReset();
+  SAVcaptureSnapshot(0);
+  auto stored = std::make_unique<PageSnapshot>(CurSnapshot);  // 192 KB: off the stack
+  PageSnapshot& s = *stored;
+  // A bare emitter that never emits: its timer counts the warm-up steps the restore ran.
+  s.chip[CW_EMITTER] = 1;
+  s.chip[CW_INTERVAL] = 0x7FFFFFFF;
+  const uint32_t cellWords[] = {0x80000000u, 0xFFFFFFFFu, uint32_t(SCN_CELLS) + 1, 0x7FFFFFFFu};
+  for (int i = 0; i < 4; ++i) s.cellList[SNAP_CELLS - 1 - i] = cellWords[i];
+  for (uint32_t warmUp : {250u, 0x7FFFFFFFu, 0x80000000u}) {
+    s.chip[CW_WARMUP] = warmUp;
+    s.chip[CW_TIMER] = 0;
+    scramble();
+    ASSERT_EQ(SAVrestoreSnapshot(s), 1) << warmUp;
+    EXPECT_EQ(ChipTable[0].w[CW_TIMER], std::clamp(int32_t(warmUp), 0, CHIP_WARMUP_MAX)) << warmUp;
+    // The restored list is what the next capture and restore read.
+    SAVcaptureSnapshot(0);
+    EXPECT_EQ(CurSnapshot.cellList[SNAP_CELLS - 1], 0x80000000u);
+    EXPECT_EQ(CurSnapshot.cells[SNAP_CELLS - 1].cell.srcSurf, -1);  // stored as free
+  }
   ChipReset();
 }
 

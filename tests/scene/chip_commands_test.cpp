@@ -1,5 +1,6 @@
 // The chip commands from scripts: presets, word changes with their op codes, deletion, extra steps,
 // the draw mode, bad handles and the replay guard.
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -134,6 +135,16 @@ TEST_F(ChipCommands, ChipUpdateFillsTheSceneLikeAWarmUp) {
   EXPECT_GT(cells, 100);
   EXPECT_GT(shown, 0);
   EXPECT_EQ(CellTable[200], nullptr);
+}
+
+TEST_F(ChipCommands, ChipUpdateStopsAtAMinuteOfSteps) {
+  // A bare emitter that never emits: its timer counts the steps run.
+  run(alloc(1, 5) + "ChipPrm 1, 3, 2147483647, 0\n");
+  for (int32_t n : {3, CHIP_WARMUP_MAX, CHIP_WARMUP_MAX + 1, INT_MAX}) {
+    ChipTable[0].w[CW_TIMER] = 0;
+    run("ChipUpdate " + std::to_string(n) + "\n");
+    EXPECT_EQ(word(1, CW_TIMER), std::min(n, CHIP_WARMUP_MAX)) << n;
+  }
 }
 
 TEST_F(ChipCommands, ChipDelFreesOneChipAnEmitterOrAll) {

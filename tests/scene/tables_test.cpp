@@ -119,6 +119,19 @@ TEST_F(Tables, LineTableTextFillsEntriesOfEight) {
   EXPECT_EQ(PrmTblSlot[5].size, 0u);
 }
 
+TEST_F(Tables, LineTableTextPastTheEntryCapIsDropped) {
+  // Three entries of text into room for one; what follows the room must stay untouched.
+  const char text[] = "1 2 3 4 5 6 7 8\n9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24\n*\n";
+  std::vector<int32_t> out(2 * LTBL_VALUES, -7);
+  for (size_t cap : {size_t{0}, size_t{1}}) {
+    size_t entries = 99;
+    TBLparseLTbl(text, sizeof text - 1, out.data(), cap, &entries);
+    EXPECT_EQ(entries, cap);
+  }
+  EXPECT_EQ(std::vector<int32_t>(out.begin(), out.begin() + 8), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(std::vector<int32_t>(out.begin() + 8, out.end()), std::vector<int32_t>(8, -7));
+}
+
 TEST_F(Tables, LineTableEntriesAreSetFromRegistersAndByField) {
   for (int i = 0; i < 8; ++i) RegArea[40 + i] = 100 + i;
   run("LTblAlloc 4, 3\nLTblSet 4, 1, 40\nLTblSet 4, 3, 40\nLTblSet 4, -1, 40\nLTblSet2 4, 1, 5, 7, -9\n"

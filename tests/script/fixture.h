@@ -27,7 +27,10 @@ class ScriptTest : public ::testing::Test {
     SCRbindCommands();
   }
   // The in-memory reader must not outlive the fixture: later tests read real game folders.
-  void TearDown() override { ScrReadFile = SCRreadResource; }
+  void TearDown() override {
+    ScrReadFile = SCRreadResource;
+    ScrStatementLimit = 0;
+  }
 
   // Message boxes shown since the last capture(), their texts joined by newlines.
   void capture() { boxMark_ = PLTheadlessBoxes().size(); }

@@ -58,8 +58,10 @@ TEST_F(Resources, BootScriptIncludesAndDataComeFromTheGameFolder) {
   EXPECT_TRUE(PLTheadlessBoxes().empty());
 }
 
+// The box names the first place looked in, relative to the game folder, not the last candidate (under
+// Script\ or the secondary root).
 TEST_F(Resources, AMissingScriptNamesWhereItWasLookedFor) {
   EXPECT_EQ(SCRstartMain("system.vqs"), 0);
   ASSERT_FALSE(PLTheadlessBoxes().empty());
-  EXPECT_NE(PLTheadlessBoxes().back().text.find("Script\\system"), std::string::npos) << PLTheadlessBoxes().back().text;
+  EXPECT_EQ(PLTheadlessBoxes().back().text, "Script Load Error:[system.vqs]\n");
 }

@@ -180,6 +180,24 @@ TEST_F(Frames, MessageBlocksGoThroughTheStepper) {
   EXPECT_EQ(CellTable[SCR_MAIN_TASK]->msgMode, 0u);
 }
 
+TEST_F(Frames, TheStatementLimitHoldsAcrossMessageBlocks) {
+  static int blocks;
+  blocks = 0;
+  ScrHook.msgStep = [](uint32_t pc, uint32_t* flags) {
+    if (++blocks > 100000) ScrRunning = 0;  // an escaped loop fails here instead of hanging the test
+    const char* text = SCRslotText(ScrCurSlot);
+    *flags = SCR_R_MESSAGE;
+    return uint32_t(std::strchr(text + pc, '}') + 1 - text);
+  };
+  ScrStatementLimit = 50;
+  ASSERT_TRUE(boot(":Start\n@[1] = @[1] + 1;\n{0}\nJump \"Start\"\n"));
+  for (int step = 1; step <= 3; ++step) {
+    ASSERT_EQ(SCRstep(), 0) << step;
+    EXPECT_GT(RegArea[1], 0) << step;
+    EXPECT_LE(RegArea[1], 50 * step) << step;
+  }
+}
+
 TEST_F(Frames, CellTasksRunAfterTheMainTask) {
   addFile("anim.vqs", ":A\n@[@@0 + 10] = @[@@0 + 10] + 1;\nWait 1\nJump \"A\"\n:Self\n@[20] = @[20] + 1;\nWait 1\n");
   ASSERT_TRUE(boot(std::string(":Start\n") + kIdle));

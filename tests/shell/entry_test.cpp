@@ -4,7 +4,9 @@
 #include <cstring>
 #include <thread>
 
+#include "display/display.h"
 #include "files/appinfo.h"
+#include "platform/audio.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
@@ -14,6 +16,7 @@
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
+#include "sound/dsl.h"
 #include "support/runner.h"
 
 namespace {
@@ -39,17 +42,21 @@ std::string Game() { return MivoTempGame(":start\n\tWait 60\n\tJump \"start\"\n"
 TEST(Entry, ExitCodes) {
   struct Case {
     const char* name;
-    bool holdLock, missingFolder, refuseWindow;
+    bool holdLock;
+    const char* dir;  // null: a game that runs
+    bool refuseWindow;
     uint32_t code;
     int status;
   } cases[] = {
-      {"normal end", false, false, false, APP_EXIT_NORMAL, 0},
-      {"another copy runs", true, false, false, APP_EXIT_RUNNING, 1},
-      {"no game folder", false, true, false, APP_EXIT_NOSETUP, 0x10},
-      {"no window", false, false, true, APP_EXIT_WINDOW, 0x12},
+      {"normal end", false, nullptr, false, APP_EXIT_NORMAL, 0},
+      {"another copy runs", true, nullptr, false, APP_EXIT_RUNNING, 1},
+      {"no game folder", false, "/no/such/game", false, APP_EXIT_NOSETUP, 0x10},
+      // No folder named, and the test's own folder (the build tree) holds no game.
+      {"no game beside the executable", false, "", false, APP_EXIT_NOSETUP, 0x10},
+      {"no window", false, nullptr, true, APP_EXIT_WINDOW, 0x12},
   };
   for (const Case& c : cases) {
-    const std::string dir = c.missingFolder ? "/no/such/game" : Game();
+    const std::string dir = c.dir ? c.dir : Game();
     if (c.holdLock) {
       ASSERT_TRUE(PLTlockInstance("TALVERO_GAMES_CLASS"));
     }
@@ -67,13 +74,26 @@ TEST(Entry, ExitCodes) {
   }
 }
 
+// The box names the file a user would put into the game folder, relative to it; stderr lists every place
+// looked in as a native path, the game folder's and the secondary root's.
 TEST(Entry, MissingBootScriptEndsTheStartUpWithItsBox) {
-  const MivoRun run = MivoRunHeadless(MivoTempDir());
+  const std::string dir = MivoTempDir();
+  testing::internal::CaptureStderr();
+  const MivoRun run = MivoRunHeadless(dir);
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(run.exitCode, APP_EXIT_ENGINE);
   EXPECT_EQ(APPprocessStatus(run.exitCode), 0x13);
   ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_NE(run.boxes[0].text.find("Script Load Error:["), std::string::npos) << run.boxes[0].text;
+  EXPECT_EQ(run.boxes[0].text, "Script Load Error:[system.vqs]\n");
   EXPECT_EQ(run.ticks, 0);
+  for (const std::string& want : {dir + "/system.vqs\n", dir + "/Script/system.FBX\n", std::string("/mivo/")})
+    EXPECT_NE(err.find(want), std::string::npos) << want << " in\n" << err;
+  EXPECT_EQ(err.find('\\'), std::string::npos) << err;
+  // What the start-up had opened is closed again: a sound device left open mixes on during the exit.
+  EXPECT_FALSE(PLTaudioIsOpen());
+  EXPECT_FALSE(DSLisReady());
+  EXPECT_FALSE(DXGLDisplay.open);
+  EXPECT_FALSE(PLTheadlessWindow().shown);
 }
 
 TEST(Entry, SecondInstanceTouchesNothing) {

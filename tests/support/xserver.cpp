@@ -87,6 +87,11 @@ XServer::~XServer() {
   if (pid_ > 0) Kill(pid_);
 }
 
+bool XServer::WindowPng(const std::string& window, const std::string& png) const {
+  return Run("xwd -silent -id " + window + " -display " + display_ + " >" + dir_ + "/window.xwd 2>/dev/null") == 0 &&
+         Run("convert " + dir_ + "/window.xwd " + png + " 2>/dev/null") == 0;
+}
+
 bool XServer::Screenshot(int* w, int* h, std::vector<uint8_t>* rgb) const {
   const std::string shot = dir_ + "/shot.ppm";
   std::remove(shot.c_str());
@@ -118,6 +123,17 @@ bool XDo(const std::string& display, const std::string& args) {
   return Run("xdotool " + args + " >/dev/null 2>&1 </dev/null", display) == 0;
 }
 
+std::string XDoLine(const std::string& display, const std::string& args) {
+  std::FILE* p = popen(("DISPLAY=" + display + " timeout -k 2 20 xdotool " + args + " 2>/dev/null </dev/null").c_str(), "r");
+  if (!p) return "";
+  char line[256] = {};
+  const bool got = std::fgets(line, sizeof line, p) != nullptr;
+  if (pclose(p) != 0 || !got) return "";
+  std::string s = line;
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
 bool XPointer(const std::string& display, int* x, int* y) {
   std::FILE* p = popen(("DISPLAY=" + display + " timeout -k 2 20 xdotool getmouselocation 2>/dev/null").c_str(), "r");
   if (!p) return false;
@@ -134,6 +150,10 @@ MivoProcess::MivoProcess(const std::string& binary, const std::string& game, con
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("XDG_RUNTIME_DIR", game.c_str(), 1);  // its own single-instance lock: a game may be running
   setenv("XDG_DATA_HOME", game.c_str(), 1);    // and its own written files
+  // Under a sanitizer build, the X11 and D-Bus client libraries keep allocations to the end that the leak
+  // check cannot place (some from modules unloaded by then), so it would fail every clean exit here; the
+  // engine's own leaks are checked in the in-process suites.
+  setenv("LSAN_OPTIONS", "detect_leaks=0", 0);
   if (std::FILE* log = std::freopen((game + "/mivo.log").c_str(), "w", stderr)) (void)log;
   execl(binary.c_str(), binary.c_str(), game.c_str(), static_cast<char*>(nullptr));
   _exit(127);

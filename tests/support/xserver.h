@@ -20,6 +20,8 @@ class XServer {
   const std::string& log() const { return log_; }
   // The whole screen as rows of RGB; false when the screenshot failed.
   bool Screenshot(int* w, int* h, std::vector<uint8_t>* rgb) const;
+  // One window (an X window id) as a PNG file; false when it failed.
+  bool WindowPng(const std::string& window, const std::string& png) const;
 
  private:
   pid_t pid_ = -1;
@@ -43,6 +45,8 @@ class WindowManager {
 
 // xdotool on the display with the given arguments ("key alt+Return", "mousemove 10 10"); true on success.
 bool XDo(const std::string& display, const std::string& args);
+// The same, and its first line of output ("search --class mivo" gives a window id); empty on failure.
+std::string XDoLine(const std::string& display, const std::string& args);
 // Where the pointer is on the screen; false when it cannot be read.
 bool XPointer(const std::string& display, int* x, int* y);
 
