@@ -98,16 +98,33 @@ inline void Pixel(uint8_t* dp, const uint8_t* sp, const Ctx& c) {
   }
 }
 
+// Blend factors whose lanes hold 0..128 and no add colour, as every alpha blend of the renderer has: each
+// lane product of a byte then fits 15 bits, so nothing is truncated and only the sum's clamp to 255 is left.
+inline bool NarrowBlend(const Ctx& c, int channels) {
+  for (int i = 0; i < channels; ++i) {
+    const int16_t s = int16_t(c.hs[i]), d = int16_t(c.hd[i]);
+    if (s < 0 || s > 128 || d < 0 || d > 128 || int16_t(c.add[i]) != 0) return false;
+  }
+  return true;
+}
+
 #if defined(__SSE2__)
 struct Vec {
   __m128i hs, hd, add, key, keyMask;
+  // Twice the factors of the even and odd bytes of a pixel (channels 0, 2 and 1, 3), for NarrowBlend.
+  __m128i hsEven, hsOdd, hdEven, hdOdd;
 };
 inline Vec MakeVec(const Ctx& c) {
   auto w = [](const int32_t* v) {
     return _mm_setr_epi16(int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]), int16_t(v[0]), int16_t(v[1]),
                           int16_t(v[2]), int16_t(v[3]));
   };
-  return {w(c.hs), w(c.hd), w(c.add), _mm_set1_epi32(int32_t(c.key)), _mm_set1_epi32(int32_t(c.keyMask))};
+  auto twice = [](const int32_t* v, int a, int b) {
+    return _mm_set1_epi32(int32_t(uint32_t(uint16_t(2 * int16_t(v[a]))) | uint32_t(uint16_t(2 * int16_t(v[b]))) << 16));
+  };
+  return {w(c.hs),           w(c.hd),           w(c.add),          _mm_set1_epi32(int32_t(c.key)),
+          _mm_set1_epi32(int32_t(c.keyMask)), twice(c.hs, 0, 2), twice(c.hs, 1, 3), twice(c.hd, 0, 2),
+          twice(c.hd, 1, 3)};
 }
 
 template <int Bpp>
@@ -137,13 +154,24 @@ inline __m128i Lanes(__m128i s, __m128i d, const Vec& v) {
   return _mm_adds_epi16(r, v.add);
 }
 
-template <class F, Op op>
+// Four pixels of a NarrowBlend without unpacking: a byte moved to the high half of its 16-bit lane, times
+// twice its factor, keeps in the high 16 bits of the product exactly (byte x factor) >> 7.
+inline __m128i NarrowLanes(__m128i s, __m128i d, const Vec& v) {
+  const __m128i high = _mm_set1_epi16(int16_t(0xFF00)), top = _mm_set1_epi16(255);
+  __m128i even = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), v.hsEven), _mm_mulhi_epu16(_mm_slli_epi16(d, 8), v.hdEven));
+  __m128i odd = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, high), v.hsOdd), _mm_mulhi_epu16(_mm_and_si128(d, high), v.hdOdd));
+  return _mm_or_si128(_mm_min_epi16(even, top), _mm_slli_epi16(_mm_min_epi16(odd, top), 8));
+}
+
+template <class F, Op op, bool Narrow = false>
 inline void Pixel4(uint8_t* dp, const uint8_t* sp, const Vec& v) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i s = Load4<F::Bpp>(sp);
   __m128i out = s;
   const __m128i d = Keyed(op) || Blends(op) ? Load4<F::Bpp>(dp) : zero;
-  if constexpr (op != Op::Key) {
+  if constexpr (Narrow) {
+    out = NarrowLanes(s, d, v);
+  } else if constexpr (op != Op::Key) {
     __m128i lo = Lanes<op>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), v);
     __m128i hi = Lanes<op>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), v);
     out = _mm_packus_epi16(lo, hi);
@@ -156,6 +184,20 @@ inline void Pixel4(uint8_t* dp, const uint8_t* sp, const Vec& v) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The groups of four pixels of a row; returns the pixels done.
+template <class F, Op op, bool Narrow>
+inline int64_t Groups(uint8_t* d, const uint8_t* s, int64_t n, const Vec& v) {
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {  // two groups in flight hide the multiply latency
+    Pixel4<F, op, Narrow>(d + i * F::Bpp, s + i * F::Bpp, v);
+    Pixel4<F, op, Narrow>(d + (i + 4) * F::Bpp, s + (i + 4) * F::Bpp, v);
+  }
+  for (; i + 4 <= n; i += 4) Pixel4<F, op, Narrow>(d + i * F::Bpp, s + i * F::Bpp, v);
+  return i;
+}
+#endif
+
 // One row of n pixels; both pointers step by the family's pixel size.
 template <class F, Op op>
 inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& ctx) {
@@ -164,11 +206,10 @@ inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& ctx) {
 #if defined(__SSE2__)
   if constexpr (F::Simd) {
     const Vec v = MakeVec(c);
-    for (; i + 8 <= n; i += 8) {  // two groups in flight hide the multiply latency
-      Pixel4<F, op>(d + i * F::Bpp, s + i * F::Bpp, v);
-      Pixel4<F, op>(d + (i + 4) * F::Bpp, s + (i + 4) * F::Bpp, v);
-    }
-    for (; i + 4 <= n; i += 4) Pixel4<F, op>(d + i * F::Bpp, s + i * F::Bpp, v);
+    if constexpr (Blends(op))
+      i = NarrowBlend(c, F::Bpp == 4 ? 4 : 3) ? Groups<F, op, true>(d, s, n, v) : Groups<F, op, false>(d, s, n, v);
+    else
+      i = Groups<F, op, false>(d, s, n, v);
   }
 #endif
   for (; i < n; ++i) Pixel<typename F::Scalar, op>(d + i * F::Bpp, s + i * F::Bpp, c);

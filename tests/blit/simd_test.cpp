@@ -109,4 +109,55 @@ TEST(Simd, VectorFamiliesMatchTheirScalarTwins) {
   }
 }
 
+// The renderer's blends (source alpha a over 255 - a, and a added over the whole destination) take a
+// shortcut in the vector families; every alpha, and factors at the shortcut's edges, against the scalar twin.
+TEST(Simd, AlphaBlendsMatchTheirScalarTwinsAtEveryAlpha) {
+  const Pair pairs[] = {
+      Both<Fam32M, Op::Blend>("blend32"), Both<Fam32M, Op::BlendKey>("blendkey32"),
+      Both<Fam24M, Op::Blend>("blend24"), Both<Fam24M, Op::BlendKey>("blendkey24"),
+  };
+  std::mt19937 rng(20261220);
+  for (const Pair& p : pairs) {
+    DXGLreset();
+    DXGLDisplayFormat.bits = p.bits;
+    ASSERT_EQ(DXGLcreateSurf(1, 37, 3, 0), 1);
+    ASSERT_EQ(DXGLcreateSurf(2, 37, 3, 0), 1);
+    ASSERT_EQ(DXGLcreateSurf(3, 37, 3, 0), 1);
+    DXGLDisplayFormat.bits = 32;
+    const DXGLRect r{0, 0, 37, 3};
+    // Each alpha in both blend modes, then factors around the shortcut's bounds (255 and 256 halve to 128,
+    // 257 to 129; -1 to 0) with and without an add colour.
+    struct Factors {
+      int32_t s[4], d[4], a[4];
+    };
+    std::vector<Factors> cases;
+    for (int32_t a = 0; a <= 255; ++a) {
+      cases.push_back({{a, a, a, a}, {255 - a, 255 - a, 255 - a, 255 - a}, {}});
+      cases.push_back({{a, a, a, 0}, {255, 255, 255, 255}, {}});
+    }
+    const int32_t edge[] = {-2, -1, 0, 1, 254, 255, 256, 257};
+    for (int k = 0; k < 200; ++k) {
+      Factors f{};
+      for (int i = 0; i < 4; ++i) {
+        f.s[i] = edge[rng() % 8];
+        f.d[i] = edge[rng() % 8];
+        f.a[i] = k % 4 == 3 && i == int(rng() % 4) ? int32_t(rng() % 3) - 1 : 0;
+      }
+      cases.push_back(f);
+    }
+    for (size_t c = 0; c < cases.size(); ++c) {
+      SCOPED_TRACE(::testing::Message() << p.name << " case " << c);
+      Randomise(1, rng);
+      Randomise(2, rng);
+      std::memcpy(DXGLlockSurf(3, 1), DXGLlockSurf(2, 1), DXGLgetSurf(2)->imageBytes);
+      const DXGLSurf* s = DXGLgetSurf(1);
+      uint32_t key = 0;
+      std::memcpy(&key, DXGLlockSurf(1, 1) + s->pitch + 5 * s->bytesPerPixel, s->bytesPerPixel);
+      EXPECT_EQ(p.vec(2, &r, nullptr, cases[c].d, 1, &r, nullptr, cases[c].s, cases[c].a, key), 1);
+      EXPECT_EQ(p.ref(3, &r, nullptr, cases[c].d, 1, &r, nullptr, cases[c].s, cases[c].a, key), 1);
+      ASSERT_EQ(Bytes(2), Bytes(3));
+    }
+  }
+}
+
 }  // namespace
