@@ -12,11 +12,26 @@
 #include <vector>
 
 #include "files/fileio.h"
+#include "platform/backend.h"
+#include "script/command.h"
 #include "script/cache.h"
 #include "script/hooks.h"
 #include "script/interp.h"
 
 namespace fuzz_game {
+
+// The process's set-up, run at its first input: headless, the interpreter's commands bound, then each of
+// steps in order (more command lists, resets, files).
+template <class... Step>
+void SetUpOnce(Step... steps) {
+  static const bool done = [&] {
+    PLTuseHeadless(1);
+    SCRbindCommands();
+    (steps(), ...);
+    return true;
+  }();
+  (void)done;
+}
 
 // Made once per process and removed with everything in it when the process exits; the engine's game
 // folder points there.

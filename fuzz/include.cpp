@@ -4,18 +4,12 @@
 #include <string>
 
 #include "fuzz_game.h"
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "script/command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    PLTuseHeadless(1);
-    SCRbindCommands();
-    return true;
-  }();
-  (void)ready;
+  fuzz_game::SetUpOnce();
   static const char* const names[] = {"main.vqs", "a.vqs", "b.vqs", "d.def"};
   auto& scripts = fuzz_game::Scripts();
   scripts.clear();

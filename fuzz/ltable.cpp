@@ -6,7 +6,6 @@
 
 #include "blit/prmtbl.h"
 #include "fuzz_game.h"
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "scene/scene.h"
@@ -15,13 +14,7 @@
 #include "script/regs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    PLTuseHeadless(1);
-    SCRbindCommands();
-    CELbindCommands();
-    return true;
-  }();
-  (void)ready;
+  fuzz_game::SetUpOnce(CELbindCommands);
   const char* text = reinterpret_cast<const char*>(data);
   for (size_t cap : {size + 1, size_t{3}}) {
     std::vector<int32_t> out(cap * LTBL_VALUES);

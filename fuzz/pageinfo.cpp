@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "fuzz_game.h"
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "save/history.h"
@@ -16,15 +15,7 @@
 #include "script/command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    PLTuseHeadless(1);
-    SCRbindCommands();
-    SAVbindCommands();
-    HISbindCommands();
-    SAVreset();
-    return true;
-  }();
-  (void)ready;
+  fuzz_game::SetUpOnce(SAVbindCommands, HISbindCommands, SAVreset);
   if (size < 9) return 0;
   std::vector<uint8_t> file(data + 1, data + size);
   if (!(data[0] & 1)) file.resize(sizeof(PageInfoFile));

@@ -7,7 +7,6 @@
 #include <strings.h>
 
 #include "fuzz_game.h"
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "save/history.h"
@@ -31,15 +30,7 @@ void checkIndex(const char* text, uint32_t id) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    PLTuseHeadless(1);
-    SCRbindCommands();
-    SAVbindCommands();
-    HISbindCommands();
-    SAVreset();
-    return true;
-  }();
-  (void)ready;
+  fuzz_game::SetUpOnce(SAVbindCommands, HISbindCommands, SAVreset);
   const std::string text(reinterpret_cast<const char*>(data), size);
   HISscanPages(text.c_str(), 7);
   checkIndex(text.c_str(), 7);

@@ -6,20 +6,13 @@
 
 #include "blit/prmtbl.h"
 #include "fuzz_game.h"
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "scene/scene.h"
 #include "script/command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    PLTuseHeadless(1);
-    SCRbindCommands();
-    CELbindCommands();
-    return true;
-  }();
-  (void)ready;
+  fuzz_game::SetUpOnce(CELbindCommands);
   if (size < 16) return 0;
   int32_t w[4];
   std::memcpy(w, data, sizeof w);

@@ -5,18 +5,12 @@
 #include <string>
 
 #include "fuzz_game.h"
-#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless.h"
 #include "script/command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    PLTuseHeadless(1);
-    SCRbindCommands();
-    return true;
-  }();
-  (void)ready;
+  fuzz_game::SetUpOnce();
   if (size < 8) return 0;
   int32_t w[2];
   std::memcpy(w, data, sizeof w);
