@@ -48,14 +48,16 @@ void capture(int32_t n, Cell* c) {
 
 void APPbuildDrawList() {
   if (NoDrawFlag) return;
+  DrawList.count = 0;
+  DrawList.overlayCount = 0;
+  DrawList.invalidMask = 0;
+  if (!CellSpriteCount) return;  // a game without sprites (one that waits) sweeps nothing
   uint32_t mask = 0;
   for (int32_t n = 0; n < APP_DRAW_CELLS; ++n) {
     const Cell* c = CellTable[n];
     if (c && isNormal(c) && (c->dirty || FullRedrawReq)) mask |= c->groupMask;
   }
   DrawList.invalidMask = mask;
-  DrawList.count = 0;
-  DrawList.overlayCount = 0;
   for (int32_t n = 0; n < APP_DRAW_CELLS; ++n) {
     const Cell* c = CellTable[n];
     if (!c) continue;

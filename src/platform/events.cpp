@@ -45,8 +45,10 @@ void PLTpushEvent(const PLTEvent& e) {
 
 int PLTpeekEvent() {
   PLTwindowOps().pump();
-  return !g_ev.queue.empty();
+  return PLTeventQueued();
 }
+
+int PLTeventQueued() { return !g_ev.queue.empty(); }
 
 int PLTpollEvent(PLTEvent* e) {
   if (!PLTpeekEvent()) return 0;

@@ -41,6 +41,8 @@ enum : uint32_t { APP_WM_DESTROY = 0x0002, APP_WM_CLOSE = 0x0010, APPM_MODESWITC
 
 // 1 when an event waits (the backend's pending events are taken in first).
 int PLTpeekEvent();
+// 1 when an event already waits in the engine's queue; the backend is not asked.
+int PLTeventQueued();
 // Takes the oldest event into e; 0 when none.
 int PLTpollEvent(PLTEvent* e);
 // Queues an engine message behind the events already waiting.

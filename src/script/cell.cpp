@@ -8,6 +8,7 @@
 #include "script/tasks.h"
 
 Cell* CellTable[SCR_CELL_COUNT];
+int32_t CellSpriteCount;
 int32_t CellTaskList[SCR_MAX_TASKS];
 int32_t CellTaskCount;
 
@@ -30,6 +31,7 @@ Cell* CELalloc(int32_t n) {
   c->tone = c->alpha = 255;
   c->colourKey = 0xFFFFFFFFu;
   CellTable[n] = c;
+  if (n != SCR_MAIN_TASK) ++CellSpriteCount;
   gSerial[n] = ++gNextSerial;
   return c;
 }
@@ -39,6 +41,7 @@ void CELfree(int32_t n) {
   CELstopTask(n);
   std::free(CellTable[n]);
   CellTable[n] = nullptr;
+  if (n != SCR_MAIN_TASK) --CellSpriteCount;
 }
 
 int32_t CELtaskIndex(int32_t n) {

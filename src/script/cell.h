@@ -85,6 +85,8 @@ MIVO_CELL_WORD(reserved55, 55);
 
 // Index = cell number: 0..1499 sprites, 1500 the main task; null = no cell.
 extern Cell* CellTable[SCR_CELL_COUNT];
+// The records held in CellTable below the main task (0 lets per-frame sweeps of the sprites stop at once).
+extern int32_t CellSpriteCount;
 
 // Cell numbers whose tasks run each frame after the main task, in order.
 extern int32_t CellTaskList[SCR_MAX_TASKS];

@@ -141,12 +141,21 @@ uint32_t WinMain(const char* gameDir) {
   // The clock starts one interval back, so the first frame shows at once instead of an interval after
   // start-up; every later tick keeps its place on the interval grid.
   LastTickTime -= static_cast<uint32_t>(FrameInterval);
-  // Messages always go before frames: a frame runs only when the queue is empty.
+  // Messages always go before frames: a frame runs only when the queue is empty. Right after a tick, when
+  // only a sleep is due, the system's events are fetched once the sleep ends rather than also before it
+  // (one pump a tick, not two): they reach the game before the next tick either way, and what the tick
+  // itself posted is looked at before sleeping.
+  int ticked = 0;
   while (!code) {
+    if (ticked && !PLTeventQueued() && APPframeClockRest()) {
+      ticked = 0;
+      continue;
+    }
+    ticked = 0;
     if (PLTpeekEvent()) {
       if (APPdispatchMessages()) code = APP_EXIT_NORMAL;
     } else {
-      APPframeClockStep();
+      ticked = APPframeClockStep();
     }
   }
   return APPexitSequence(code);

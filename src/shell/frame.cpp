@@ -90,13 +90,22 @@ int32_t APPframeClockDue(uint32_t now, int32_t* sleepMs) {
   return count < MaxFramesPerTick ? count : MaxFramesPerTick;
 }
 
-void APPframeClockStep() {
+int APPframeClockStep() {
   int32_t sleepMs = 0;
   const int32_t frames = APPframeClockDue(PLTtimeMs(), &sleepMs);
-  if (frames < 0)
+  if (frames < 0) {
     PLTsleepMs(static_cast<uint32_t>(sleepMs));
-  else
-    APPgameTick(frames);
+    return 0;
+  }
+  APPgameTick(frames);
+  return 1;
+}
+
+int APPframeClockRest() {
+  const int32_t elapsed = static_cast<int32_t>(PLTtimeMs() - LastTickTime);
+  if (elapsed >= FrameInterval) return 0;
+  PLTsleepMs(static_cast<uint32_t>(FrameInterval - elapsed));
+  return 1;
 }
 
 void APPresetFrameClock() {

@@ -13,8 +13,10 @@ extern uint32_t& ImeEventFlag;
 // The clock's decision at time now: the logic frames due (0 = draw only), or -1 when the interval has
 // not passed (then *sleepMs is the rest of it).
 int32_t APPframeClockDue(uint32_t now, int32_t* sleepMs);
-// One pass of the clock in the message loop: sleeps, or runs the game tick.
-void APPframeClockStep();
+// One pass of the clock in the message loop: sleeps, or runs the game tick; 1 when it ran the tick.
+int APPframeClockStep();
+// Sleeps for the rest of the interval; 0 (without sleeping) when a tick is due.
+int APPframeClockRest();
 // SkipReset: the clock starts over from now.
 void APPresetFrameClock();
 

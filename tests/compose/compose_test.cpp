@@ -113,6 +113,30 @@ TEST_F(SceneTest, NoDrawKeepsTheListOfThePreviousTick) {
   EXPECT_EQ(APPcomposeLayers(0), 0);
 }
 
+// The list of the last tick goes once its cells go; a record replaced in place, or the main task's,
+// neither hides the sprites left nor keeps a stale list.
+TEST_F(SceneTest, TheListEmptiesWhenTheLastSpriteIsFreed) {
+  CELalloc(4)->dirty = 1;
+  CELalloc(9)->dirty = 1;
+  CELalloc(9)->dirty = 1;  // replaces the record at 9
+  APPbuildDrawList();
+  EXPECT_EQ(DrawList.count, 2);
+  CELfree(4);
+  CELfree(SCR_MAIN_TASK);
+  APPbuildDrawList();
+  EXPECT_EQ(std::vector<int32_t>(DrawList.cells, DrawList.cells + DrawList.count), std::vector<int32_t>{9});
+  EXPECT_EQ(DrawList.invalidMask, 0xFFFFFFFFu);
+  CELfree(9);
+  CELfree(9);  // an empty number is left alone
+  APPbuildDrawList();
+  EXPECT_EQ(DrawList.count, 0);
+  EXPECT_EQ(DrawList.overlayCount, 0u);
+  EXPECT_EQ(DrawList.invalidMask, 0u);
+  CELalloc(3)->dirty = 1;
+  APPbuildDrawList();
+  EXPECT_EQ(DrawList.count, 1);
+}
+
 // A new picture lands in surface 20 after the list was built: the cells drawn from it are changed and
 // join the list, with the cells their groups invalidate, in draw order; other cells stay as listed.
 TEST_F(SceneTest, ANewPictureInASurfaceListsTheCellsDrawnFromIt) {

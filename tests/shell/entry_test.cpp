@@ -7,6 +7,8 @@
 #include "display/display.h"
 #include "files/appinfo.h"
 #include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/headless.h"
@@ -16,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/modules.h"
+#include "shell/wiring.h"
 #include "sound/dsl.h"
 #include "support/runner.h"
 
@@ -333,3 +336,21 @@ TEST(Entry, FullScreenPlayRestoresTheDesktopAtExit) {
 }
 
 }  // namespace
+
+// The process's own message loop on the manual clock: the tick sleeps out each interval and the close
+// the tick itself posts (the script's confirmed quit) ends the loop before any further sleep or frame.
+TEST(Entry, TheMessageLoopRunsTheFramesAndEndsOnTheTicksOwnQuit) {
+  const std::string game = MivoTempGame(":start\n\t@[100] = 1;\n\tWait 100\n\t@[100] = 2;\n\tGameEnd 0\n\t@[100] = 3;\n:loop\n\tWait 1\n\tJump \"loop\"\n");
+  PLTuseHeadless(1);
+  PLTaudioSelectHeadless(1);
+  PLTheadlessReset();
+  APPresetModules();  // the loop's own reset counts on the tables being as at process start
+  const uint32_t start = PLTtimeMs();
+  EXPECT_EQ(WinMain(game.c_str()), APP_EXIT_NORMAL);
+  PLTunlockInstance();
+  EXPECT_EQ(RegArea[100], 2);
+  EXPECT_EQ(WindowClosing, 1u);
+  EXPECT_GT(PLTheadlessPresentCount(), 0);
+  // The post-activation period runs in the first tick, at once; every later tick waited out one interval.
+  EXPECT_EQ(PLTtimeMs() - start, 39u * 16u);
+}
