@@ -11,7 +11,8 @@ constexpr int64_t PLT_MOVIE_SECOND = 10000000;
 
 enum : int32_t { PLT_MOVIE_EV_COMPLETE = 1 };  // the end of every stream was reached
 
-// Loads the movie module at the first call: 1 when movies can be played. Its path names the file looked for.
+// Loads the movie module at the first call: 1 when movies can be played. The path names the file that
+// call looked for ("" before it).
 int PLTmovieAvailable();
 const char* PLTmovieModulePath();
 

@@ -62,17 +62,23 @@ int LogicFrame(int32_t* rest) {
   return 0;
 }
 
+// The milliseconds left until the next tick at now, 0 when it is due. The signed difference keeps the
+// clock's wrap at 2^32 harmless.
+int32_t RestMs(uint32_t now) {
+  const int32_t elapsed = static_cast<int32_t>(now - LastTickTime);
+  return elapsed < FrameInterval ? FrameInterval - elapsed : 0;
+}
+
 }  // namespace
 
 APPTickCalls APPtick = kRealTick;
 
 int32_t APPframeClockDue(uint32_t now, int32_t* sleepMs) {
-  // The signed difference keeps the clock's wrap at 2^32 harmless.
-  const int32_t elapsed = static_cast<int32_t>(now - LastTickTime);
-  if (elapsed < FrameInterval) {
-    *sleepMs = FrameInterval - elapsed;
+  if (const int32_t rest = RestMs(now); rest > 0) {
+    *sleepMs = rest;
     return -1;
   }
+  const int32_t elapsed = static_cast<int32_t>(now - LastTickTime);
   LastTickTime = now;
   LagRing[LagIndex] = elapsed - FrameInterval;
   LagSum = 0;
@@ -102,9 +108,9 @@ int APPframeClockStep() {
 }
 
 int APPframeClockRest() {
-  const int32_t elapsed = static_cast<int32_t>(PLTtimeMs() - LastTickTime);
-  if (elapsed >= FrameInterval) return 0;
-  PLTsleepMs(static_cast<uint32_t>(FrameInterval - elapsed));
+  const int32_t rest = RestMs(PLTtimeMs());
+  if (rest <= 0) return 0;
+  PLTsleepMs(static_cast<uint32_t>(rest));
   return 1;
 }
 

@@ -54,10 +54,7 @@ R Forward(R none, PLTMovie* m, A... args) {
 }  // namespace
 
 int PLTmovieAvailable() { return Ops() != nullptr; }
-const char* PLTmovieModulePath() {
-  if (Module.path.empty()) Module.path = ModuleFile();
-  return Module.path.c_str();
-}
+const char* PLTmovieModulePath() { return Module.path.c_str(); }
 
 PLTMovie* PLTmovieOpen(const char* path) { return Ops() ? Module.ops->open(path) : nullptr; }
 void PLTmovieClose(PLTMovie* m) {
