@@ -55,6 +55,11 @@ void PLTaudioGains(int32_t volume, int32_t pan, uint32_t* left, uint32_t* right)
 
 // Mixes `frames` stereo frames at the device rate into out (used by the device backends).
 void PLTaudioMix(int16_t* out, uint32_t frames);
+// PLTaudioMix for a device that throws its output away: first waits while no buffer plays, until one
+// plays or the device closes, so its thread does not wake only to mix silence.
+void PLTaudioMixOncePlaying(int16_t* out, uint32_t frames);
+// Frames the device has taken from the mixer since it opened, silence included.
+uint64_t PLTaudioFramesOut();
 
 // Device selection: headless (at the given rate) when selected here or when the platform runs
 // headless (PLTuseHeadless), else SDL.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -42,6 +43,19 @@ bool g_sdl = false;  // the open device is SDL's
 uint32_t g_headlessRate = 44100;
 uint32_t g_rate = 44100;
 std::vector<int32_t> g_acc;
+uint64_t g_framesOut = 0;
+bool g_closing = false;  // the device is being closed: a waiting mixing thread must return
+
+// Signalled, under g_lock, whenever a buffer starts playing or the device closes. Never destroyed: a
+// mixing thread may still wait on it when the process exits.
+std::condition_variable& playOrClose() {
+  static auto* cv = new std::condition_variable;
+  return *cv;
+}
+
+bool anyPlaying() {
+  return std::any_of(std::begin(g_buf), std::end(g_buf), [](const Buffer& b) { return b.used && b.playing; });
+}
 
 Buffer* lookup(int id) {
   if (id < 0 || id >= PLT_AUDIO_BUFFERS || !g_buf[id].used) return nullptr;
@@ -181,6 +195,7 @@ int PLTaudioOpen() {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_open) return 1;
   for (Buffer& b : g_buf) b = Buffer{};
+  g_framesOut = 0;
   g_rate = g_headlessRate;
   if (!g_headless && !PLTisHeadless()) {
     g_lock.unlock();  // the SDL callback takes the lock as soon as the device runs
@@ -202,12 +217,16 @@ void PLTaudioClose() {
     if (!g_open) return;
     sdl = g_sdl;
     for (Buffer& b : g_buf) b.playing = false;
+    // SDL takes its device lock, which it holds around the callback, before it stops the thread.
+    g_closing = true;
+    playOrClose().notify_all();
   }
   if (sdl) PLTaudioSdlClose();
   std::lock_guard<std::mutex> hold(g_lock);
   for (Buffer& b : g_buf) b = Buffer{};
   g_open = false;
   g_sdl = false;
+  g_closing = false;
 }
 
 int PLTaudioIsOpen() {
@@ -272,6 +291,7 @@ int PLTaudioPlay(int id, int looping) {
   b->looping = looping != 0;
   if (!b->playing) b->started = true;
   b->playing = true;
+  playOrClose().notify_all();
   return 1;
 }
 
@@ -333,10 +353,12 @@ int PLTaudioSetNotify(int id, const uint32_t* offsets, int count, PLTAudioNotify
   return 1;
 }
 
-void PLTaudioMix(int16_t* out, uint32_t frames) {
-  std::lock_guard<std::mutex> hold(g_lock);
+namespace {
+
+void mixLocked(int16_t* out, uint32_t frames) {
+  g_framesOut += frames;
   // Nothing playing (a game that waits in silence): the device gets silence without a mixing pass.
-  if (std::none_of(std::begin(g_buf), std::end(g_buf), [](const Buffer& b) { return b.used && b.playing; })) {
+  if (!anyPlaying()) {
     std::memset(out, 0, size_t(frames) * 2 * sizeof *out);
     return;
   }
@@ -344,6 +366,25 @@ void PLTaudioMix(int16_t* out, uint32_t frames) {
   for (Buffer& b : g_buf)
     if (b.used && b.playing) mixBuffer(b, g_acc.data(), frames);
   for (size_t i = 0; i < g_acc.size(); ++i) out[i] = int16_t(std::clamp(g_acc[i], -32768, 32767));
+}
+
+}  // namespace
+
+void PLTaudioMix(int16_t* out, uint32_t frames) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  mixLocked(out, frames);
+}
+
+void PLTaudioMixOncePlaying(int16_t* out, uint32_t frames) {
+  std::unique_lock<std::mutex> hold(g_lock);
+  // Only a play starts a non-silent mix or a notification: every other change waits for the next play.
+  playOrClose().wait(hold, [] { return g_closing || anyPlaying(); });
+  mixLocked(out, frames);
+}
+
+uint64_t PLTaudioFramesOut() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_framesOut;
 }
 
 void PLTaudioSelectHeadless(int on, uint32_t rate) {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/audio.h"
 
@@ -12,6 +13,17 @@ bool g_initedHere = false;
 
 void SDLCALL feed(void*, Uint8* stream, int len) {
   PLTaudioMix(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4);
+}
+
+// The dummy driver discards what it gets: while nothing plays its thread may sleep until a play. A real
+// device's callback must never block, or the device underruns.
+void SDLCALL feedDiscarded(void*, Uint8* stream, int len) {
+  PLTaudioMixOncePlaying(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4);
+}
+
+bool discardsOutput() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver && std::strcmp(driver, "dummy") == 0;
 }
 
 }  // namespace
@@ -29,7 +41,7 @@ int PLTaudioSdlOpen(uint32_t* rate) {
   want.format = AUDIO_S16LSB;
   want.channels = 2;
   want.samples = 1024;
-  want.callback = feed;
+  want.callback = discardsOutput() ? feedDiscarded : feed;
   SDL_AudioSpec have{};
   g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!g_device) {
