@@ -2,6 +2,7 @@
 #include "input/state.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "input/cursor.h"
 #include "input/devices.h"
@@ -48,7 +49,20 @@ enum : uint8_t {
   DIK_LSHIFT = 0x2A, DIK_RSHIFT = 0x36, DIK_LCONTROL = 0x1D, DIK_RCONTROL = 0x9D, DIK_Q = 0x10, DIK_W = 0x11,
 };
 
+// Most frames hold no code at all: a pass over the words spares the walk of the button map.
+static_assert(DIL_CODE_COUNT % 8 == 0, "the code arrays are read in whole words");
+bool anyCode(const uint8_t* codes) {
+  uint64_t any = 0;
+  for (int32_t i = 0; i < DIL_CODE_COUNT; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, codes + i, sizeof word);
+    any |= word;
+  }
+  return any != 0;
+}
+
 uint32_t buttonsIn(const uint8_t* codes) {
+  if (!anyCode(codes)) return 0;
   uint32_t mask = 0;
   for (int32_t b = 0; b < DIL_BUTTONS; b++)
     for (int32_t i = 0; i < DIL_MAP_CODES && KeyMap[b][i]; i++)
