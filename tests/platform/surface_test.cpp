@@ -50,7 +50,7 @@ TEST(PlatformSurface, OverlappingCopiesActAsMemmove) {
 
 TEST(PlatformSurface, KeyedCopyBetweenSurfacesKeepsTheDestinationUnderKeyedPixels) {
   const uint32_t key = 0x00FF00FFu;
-  for (int w = 1; w <= 9; ++w) {  // the four-pixel steps and every tail length
+  for (int w = 1; w <= 19; ++w) {  // the eight- and four-pixel steps and every tail length
     PLTSurface* src = PLTsurfCreate(w, 3, 4);
     PLTSurface* dst = PLTsurfCreate(w + 2, 3, 4);
     Fill(src);
@@ -65,8 +65,14 @@ TEST(PlatformSurface, KeyedCopyBetweenSurfacesKeepsTheDestinationUnderKeyedPixel
       for (int x = 0; x < w; ++x)
         if (from[y * w + x] != key) want[y * (w + 2) + x + 1] = from[y * w + x];
     const PLTRect all{0, 0, w, 3};
-    ASSERT_EQ(PLTsurfCopy(dst, 1, 0, src, &all, key), 1);
-    EXPECT_EQ(Grid(dst), want) << "width " << w;
+    const std::vector<uint32_t> before = Grid(dst);
+    for (int wide : {1, 0}) {  // the 256-bit path where the processor has it, then the 128-bit one
+      PLTsetWideSimd(wide);
+      for (int y = 0; y < 3; ++y) std::memcpy(dst->pixels + y * dst->pitch, &before[y * (w + 2)], (w + 2) * 4);
+      ASSERT_EQ(PLTsurfCopy(dst, 1, 0, src, &all, key), 1);
+      EXPECT_EQ(Grid(dst), want) << "width " << w << " wide " << wide;
+    }
+    PLTsetWideSimd(1);
     PLTsurfRelease(src);
     PLTsurfRelease(dst);
   }
