@@ -147,8 +147,10 @@ TEST(PlatformSurface, WholeZoomsDrawWhatThePixelByPixelStretchDraws) {
   PLTSurface* s = PLTsurfCreate(kSw, kSh, 4);
   PLTSurface* d = PLTsurfCreate(kDw, kDh, 4);
   Fill(s);
+  for (int wide : {1, 0})  // the 256-bit path where the processor has it, then the 128-bit one
   for (const Case& c : cases)
     for (uint32_t key : {uint32_t{PLT_NO_KEY}, kKey}) {
+      PLTsetWideSimd(wide);
       for (int y = 0; y < kDh; ++y)
         for (int x = 0; x < kDw; ++x) {
           const uint32_t v = 0x11000000u + uint32_t(y * 1000 + x);
@@ -157,8 +159,9 @@ TEST(PlatformSurface, WholeZoomsDrawWhatThePixelByPixelStretchDraws) {
       std::vector<uint32_t> want = Grid(d);
       ReferenceStretch(want, kDw, kDh, c.dr, c.clip, Grid(s), kSw, kSh, c.sr, key);
       ASSERT_EQ(PLTsurfStretch(d, &c.dr, &c.clip, s, &c.sr, key), 1);
-      EXPECT_EQ(Grid(d), want) << c.what << (key == PLT_NO_KEY ? "" : ", keyed");
+      EXPECT_EQ(Grid(d), want) << c.what << (key == PLT_NO_KEY ? "" : ", keyed") << (wide ? ", wide" : "");
     }
+  PLTsetWideSimd(1);
   PLTsurfRelease(s);
   PLTsurfRelease(d);
 }

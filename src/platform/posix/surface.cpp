@@ -107,9 +107,37 @@ int WholeZoomShift(const PLTStretchAxis& ax) {
   return -1;
 }
 
+#if defined(MIVO_WIDE)
+// ZoomRowWide's blocks two at a time (eight source pixels, 8 << shift destination pixels); returns the
+// blocks done.
+__attribute__((target("avx2"))) int64_t ZoomRow8(uint8_t* d, const uint8_t* s, int64_t blocks, int shift, uint32_t key) {
+  const bool keyed = key != PLT_NO_KEY;
+  const __m256i k = _mm256_set1_epi32(static_cast<int>(key)), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int64_t b = 0;
+  for (; b + 2 <= blocks; b += 2, s += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    for (int o = 0; o < 1 << shift; ++o, d += 32) {
+      // Lane j of output o shows source pixel (8o + j) >> shift.
+      __m256i w = _mm256_permutevar8x32_epi32(v, _mm256_srli_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(8 * o)), shift));
+      if (keyed) w = _mm256_blendv_epi8(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), _mm256_cmpeq_epi32(w, k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), w);
+    }
+  }
+  return b;
+}
+#endif
+
 // blocks x 4 source pixels, each put 1 << shift times; keyed pixels leave the destination as it was.
 void ZoomRowWide(uint8_t* d, const uint8_t* s, int64_t blocks, int shift, uint32_t key) {
 #if defined(__SSE2__)
+#if defined(MIVO_WIDE)
+  if (PLTwideSimd()) {
+    const int64_t done = ZoomRow8(d, s, blocks, shift, key);
+    d += done * (16 << shift);
+    s += done * 16;
+    blocks -= done;
+  }
+#endif
   const bool keyed = key != PLT_NO_KEY;
   const __m128i k = _mm_set1_epi32(static_cast<int>(key));
   const auto put = [&](uint8_t* at, __m128i v) {
