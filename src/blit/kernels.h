@@ -10,6 +10,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "platform/surface.h"
 
 namespace blit {
 
@@ -184,6 +189,36 @@ inline void Pixel4(uint8_t* dp, const uint8_t* sp, const Vec& v) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Twice the factors of bytes a and b of a pixel in each 16-bit pair, as MakeVec's hsEven and the rest.
+inline int32_t TwiceFactors(const int32_t* v, int a, int b) {
+  return int32_t(uint32_t(uint16_t(2 * int16_t(v[a]))) | uint32_t(uint16_t(2 * int16_t(v[b]))) << 16);
+}
+
+// The NarrowBlend path eight 32-bit pixels at a time with AVX2, as NarrowLanes computes four (keyed: a
+// pixel equal to the key under its mask leaves the destination as it was). Returns the pixels done.
+template <bool keyed>
+__attribute__((target("avx2"))) int64_t WideNarrowRow(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& c) {
+  const __m256i hsEven = _mm256_set1_epi32(TwiceFactors(c.hs, 0, 2)), hsOdd = _mm256_set1_epi32(TwiceFactors(c.hs, 1, 3));
+  const __m256i hdEven = _mm256_set1_epi32(TwiceFactors(c.hd, 0, 2)), hdOdd = _mm256_set1_epi32(TwiceFactors(c.hd, 1, 3));
+  const __m256i high = _mm256_set1_epi16(int16_t(0xFF00)), top = _mm256_set1_epi16(255);
+  const __m256i key = _mm256_set1_epi32(int32_t(c.key)), keyMask = _mm256_set1_epi32(int32_t(c.keyMask));
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+    const __m256i even = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(sv, 8), hsEven),
+                                          _mm256_mulhi_epu16(_mm256_slli_epi16(dv, 8), hdEven));
+    const __m256i odd = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(sv, high), hsOdd),
+                                         _mm256_mulhi_epu16(_mm256_and_si256(dv, high), hdOdd));
+    __m256i out = _mm256_or_si256(_mm256_min_epi16(even, top), _mm256_slli_epi16(_mm256_min_epi16(odd, top), 8));
+    if constexpr (keyed) out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(_mm256_and_si256(sv, keyMask), key));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+  }
+  return i;
+}
+#endif
+
 #if defined(__SSE2__)
 // The groups of four pixels of a row; returns the pixels done.
 template <class F, Op op, bool Narrow>
@@ -206,9 +241,16 @@ inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& ctx) {
 #if defined(__SSE2__)
   if constexpr (F::Simd) {
     const Vec v = MakeVec(c);
-    if constexpr (Blends(op))
-      i = NarrowBlend(c, F::Bpp == 4 ? 4 : 3) ? Groups<F, op, true>(d, s, n, v) : Groups<F, op, false>(d, s, n, v);
-    else
+    if constexpr (Blends(op)) {
+      if (NarrowBlend(c, F::Bpp == 4 ? 4 : 3)) {
+#if defined(__x86_64__)
+        if (F::Bpp == 4 && PLTwideSimd()) i = WideNarrowRow<Keyed(op)>(d, s, n, c);
+#endif
+        i += Groups<F, op, true>(d + i * F::Bpp, s + i * F::Bpp, n - i, v);
+      } else {
+        i = Groups<F, op, false>(d, s, n, v);
+      }
+    } else
       i = Groups<F, op, false>(d, s, n, v);
   }
 #endif

@@ -18,6 +18,11 @@ struct PLTSurface {
 
 enum : uint32_t { PLT_NO_KEY = 0xFFFFFFFFu };
 
+// Whether the 256-bit paths (AVX2) of the surface service and of the blitters run: where the processor
+// has them, unless turned off. Tests turn them off to hold the 128-bit paths to the same oracles.
+int PLTwideSimd();
+void PLTsetWideSimd(int on);
+
 PLTSurface* PLTsurfCreate(int32_t width, int32_t height, int32_t bytesPerPixel);
 void PLTsurfRelease(PLTSurface* s);
 

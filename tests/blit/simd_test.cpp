@@ -53,7 +53,15 @@ void Randomise(SurfId id, std::mt19937& rng) {
   for (int i = 0; i < s->imageBytes; ++i) p[i] = uint8_t(rng());
 }
 
-TEST(Simd, VectorFamiliesMatchTheirScalarTwins) {
+// Each test runs on the 256-bit paths (where the processor has them) and on the 128-bit ones.
+class Simd : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { PLTsetWideSimd(GetParam()); }
+  void TearDown() override { PLTsetWideSimd(1); }
+};
+INSTANTIATE_TEST_SUITE_P(Widths, Simd, ::testing::Values(1, 0), [](const auto& p) { return p.param ? "Wide" : "Narrow"; });
+
+TEST_P(Simd, VectorFamiliesMatchTheirScalarTwins) {
   const Pair pairs[] = {
       Both<Fam32M, Op::Key>("key32"),           Both<Fam32M, Op::Tone>("tone32"),
       Both<Fam32M, Op::ToneKey>("tonekey32"),   Both<Fam32M, Op::Blend>("blend32"),
@@ -111,7 +119,7 @@ TEST(Simd, VectorFamiliesMatchTheirScalarTwins) {
 
 // The renderer's blends (source alpha a over 255 - a, and a added over the whole destination) take a
 // shortcut in the vector families; every alpha, and factors at the shortcut's edges, against the scalar twin.
-TEST(Simd, AlphaBlendsMatchTheirScalarTwinsAtEveryAlpha) {
+TEST_P(Simd, AlphaBlendsMatchTheirScalarTwinsAtEveryAlpha) {
   const Pair pairs[] = {
       Both<Fam32M, Op::Blend>("blend32"), Both<Fam32M, Op::BlendKey>("blendkey32"),
       Both<Fam24M, Op::Blend>("blend24"), Both<Fam24M, Op::BlendKey>("blendkey24"),

@@ -50,7 +50,7 @@ TEST(PlatformSurface, OverlappingCopiesActAsMemmove) {
 
 TEST(PlatformSurface, KeyedCopyBetweenSurfacesKeepsTheDestinationUnderKeyedPixels) {
   const uint32_t key = 0x00FF00FFu;
-  for (int w = 1; w <= 9; ++w) {  // the four-pixel steps and every tail length
+  for (int w = 1; w <= 19; ++w) {  // the eight- and four-pixel steps and every tail length
     PLTSurface* src = PLTsurfCreate(w, 3, 4);
     PLTSurface* dst = PLTsurfCreate(w + 2, 3, 4);
     Fill(src);
@@ -65,8 +65,14 @@ TEST(PlatformSurface, KeyedCopyBetweenSurfacesKeepsTheDestinationUnderKeyedPixel
       for (int x = 0; x < w; ++x)
         if (from[y * w + x] != key) want[y * (w + 2) + x + 1] = from[y * w + x];
     const PLTRect all{0, 0, w, 3};
-    ASSERT_EQ(PLTsurfCopy(dst, 1, 0, src, &all, key), 1);
-    EXPECT_EQ(Grid(dst), want) << "width " << w;
+    const std::vector<uint32_t> before = Grid(dst);
+    for (int wide : {1, 0}) {  // the 256-bit path where the processor has it, then the 128-bit one
+      PLTsetWideSimd(wide);
+      for (int y = 0; y < 3; ++y) std::memcpy(dst->pixels + y * dst->pitch, &before[y * (w + 2)], (w + 2) * 4);
+      ASSERT_EQ(PLTsurfCopy(dst, 1, 0, src, &all, key), 1);
+      EXPECT_EQ(Grid(dst), want) << "width " << w << " wide " << wide;
+    }
+    PLTsetWideSimd(1);
     PLTsurfRelease(src);
     PLTsurfRelease(dst);
   }
@@ -141,8 +147,10 @@ TEST(PlatformSurface, WholeZoomsDrawWhatThePixelByPixelStretchDraws) {
   PLTSurface* s = PLTsurfCreate(kSw, kSh, 4);
   PLTSurface* d = PLTsurfCreate(kDw, kDh, 4);
   Fill(s);
+  for (int wide : {1, 0})  // the 256-bit path where the processor has it, then the 128-bit one
   for (const Case& c : cases)
     for (uint32_t key : {uint32_t{PLT_NO_KEY}, kKey}) {
+      PLTsetWideSimd(wide);
       for (int y = 0; y < kDh; ++y)
         for (int x = 0; x < kDw; ++x) {
           const uint32_t v = 0x11000000u + uint32_t(y * 1000 + x);
@@ -151,8 +159,9 @@ TEST(PlatformSurface, WholeZoomsDrawWhatThePixelByPixelStretchDraws) {
       std::vector<uint32_t> want = Grid(d);
       ReferenceStretch(want, kDw, kDh, c.dr, c.clip, Grid(s), kSw, kSh, c.sr, key);
       ASSERT_EQ(PLTsurfStretch(d, &c.dr, &c.clip, s, &c.sr, key), 1);
-      EXPECT_EQ(Grid(d), want) << c.what << (key == PLT_NO_KEY ? "" : ", keyed");
+      EXPECT_EQ(Grid(d), want) << c.what << (key == PLT_NO_KEY ? "" : ", keyed") << (wide ? ", wide" : "");
     }
+  PLTsetWideSimd(1);
   PLTsurfRelease(s);
   PLTsurfRelease(d);
 }

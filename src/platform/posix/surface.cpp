@@ -2,6 +2,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MIVO_WIDE 1
 #endif
 
 namespace {
@@ -44,13 +49,32 @@ inline void PutKeyed4(uint8_t* d, __m128i v, __m128i key) {
 }
 #endif
 
-// Keyed 32-bit pixels four at a time, for a row whose source and destination do not overlap (where they
-// do, the pixel order matters and the plain loop runs). Returns the pixels done.
+#if defined(MIVO_WIDE)
+std::atomic<int> g_wide{-1};  // -1: not asked yet
+
+// Eight keyed 32-bit pixels at a time; returns the pixels done.
+__attribute__((target("avx2"))) int64_t KeyRow8(uint8_t* d, const uint8_t* s, int64_t n, uint32_t k) {
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(k));
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi32(v, key)));
+  }
+  return i;
+}
+#endif
+
+// Keyed 32-bit pixels eight or four at a time, for a row whose source and destination do not overlap
+// (where they do, the pixel order matters and the plain loop runs). Returns the pixels done.
 int64_t KeyRow4Wide(uint8_t* d, const uint8_t* s, int64_t n, uint32_t k) {
 #if defined(__SSE2__)
   if (!(d + n * 4 <= s || s + n * 4 <= d)) return 0;
   const __m128i key = _mm_set1_epi32(static_cast<int>(k));
   int64_t i = 0;
+#if defined(MIVO_WIDE)
+  if (PLTwideSimd()) i = KeyRow8(d, s, n, k);
+#endif
   for (; i + 4 <= n; i += 4)
     PutKeyed4(d + i * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4)), key);
   return i;
@@ -83,9 +107,37 @@ int WholeZoomShift(const PLTStretchAxis& ax) {
   return -1;
 }
 
+#if defined(MIVO_WIDE)
+// ZoomRowWide's blocks two at a time (eight source pixels, 8 << shift destination pixels); returns the
+// blocks done.
+__attribute__((target("avx2"))) int64_t ZoomRow8(uint8_t* d, const uint8_t* s, int64_t blocks, int shift, uint32_t key) {
+  const bool keyed = key != PLT_NO_KEY;
+  const __m256i k = _mm256_set1_epi32(static_cast<int>(key)), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  int64_t b = 0;
+  for (; b + 2 <= blocks; b += 2, s += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    for (int o = 0; o < 1 << shift; ++o, d += 32) {
+      // Lane j of output o shows source pixel (8o + j) >> shift.
+      __m256i w = _mm256_permutevar8x32_epi32(v, _mm256_srli_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(8 * o)), shift));
+      if (keyed) w = _mm256_blendv_epi8(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), _mm256_cmpeq_epi32(w, k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), w);
+    }
+  }
+  return b;
+}
+#endif
+
 // blocks x 4 source pixels, each put 1 << shift times; keyed pixels leave the destination as it was.
 void ZoomRowWide(uint8_t* d, const uint8_t* s, int64_t blocks, int shift, uint32_t key) {
 #if defined(__SSE2__)
+#if defined(MIVO_WIDE)
+  if (PLTwideSimd()) {
+    const int64_t done = ZoomRow8(d, s, blocks, shift, key);
+    d += done * (16 << shift);
+    s += done * 16;
+    blocks -= done;
+  }
+#endif
   const bool keyed = key != PLT_NO_KEY;
   const __m128i k = _mm_set1_epi32(static_cast<int>(key));
   const auto put = [&](uint8_t* at, __m128i v) {
@@ -208,6 +260,24 @@ int PLTsurfFill(PLTSurface* s, const PLTRect* r, uint32_t value) {
     for (int32_t x = f.left; x < f.right; ++x, p += bpp) std::memcpy(p, &value, bpp);
   }
   return 1;
+}
+
+int PLTwideSimd() {
+#if defined(MIVO_WIDE)
+  if (g_wide.load(std::memory_order_relaxed) < 0)
+    g_wide.store(__builtin_cpu_supports("avx2") ? 1 : 0, std::memory_order_relaxed);
+  return g_wide.load(std::memory_order_relaxed);
+#else
+  return 0;
+#endif
+}
+
+void PLTsetWideSimd(int on) {
+#if defined(MIVO_WIDE)
+  g_wide.store(on && __builtin_cpu_supports("avx2") ? 1 : 0, std::memory_order_relaxed);
+#else
+  (void)on;
+#endif
 }
 
 int PLTsurfCopy(PLTSurface* dst, int32_t x, int32_t y, PLTSurface* src, const PLTRect* srcRect, uint32_t key) {
