@@ -1,5 +1,5 @@
-// Resource resolve + load over 14 packs of 10,000 members, against a plain open and read of the same bytes;
-// FBX decode of an 800x600 24-bit picture against memcpy.
+// Mounting 14 packs of 10,000 members, and resource resolve + load over them against a plain open and read
+// of the same bytes; FBX decode of an 800x600 24-bit picture against memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -52,13 +52,16 @@ struct Game {
     FILreset();
     FILsetProgramDir(dir.c_str());
     FILsetSecondaryRoot("");
+    if (const int used = mountAll(); used != kPacks) std::fprintf(stderr, "files_bench : %d packs mounted\n", used);
+  }
+  static int mountAll() {
     int used = 0;
     for (int p = 0; p < kPacks; ++p) {
       char pack[16];
       std::snprintf(pack, sizeof pack, "p%02d.fpk", p);
       used += FPKmount(pack, used);
     }
-    if (used != kPacks) std::fprintf(stderr, "files_bench : %d packs mounted\n", used);
+    return used;
   }
   ~Game() {
     FILreset();
@@ -70,6 +73,17 @@ Game& game() {
   static Game g;
   return g;
 }
+
+// Mounting the 14 packs, as start-up does: 140,000 directory entries read, checked and indexed.
+void BM_MountPacks(benchmark::State& state) {
+  game();
+  for (auto _ : state) {
+    FPKunmountAll();
+    benchmark::DoNotOptimize(Game::mountAll());
+  }
+  state.SetItemsProcessed(state.iterations() * kPacks * kMembers);
+}
+BENCHMARK(BM_MountPacks)->Unit(benchmark::kMillisecond);
 
 // Arguments: 0 a hit in the first pack, 1 a hit in the last, 2 a loose hit under Graph\, 3 a full miss.
 void BM_ResolveLoad(benchmark::State& state) {

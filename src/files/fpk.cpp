@@ -11,12 +11,30 @@ namespace {
 
 bool readExact(PLTFile* f, void* buffer, size_t n) { return PLTread(f, buffer, n) == static_cast<int64_t>(n); }
 
+// Lower-cases A to Z in eight bytes that are all below 0x80 (so no sum carries into the next byte): a byte
+// is a capital when adding 0x3F reaches bit 7 ('A' and up) and adding 0x25 does not ('[' and up).
+uint64_t lowerAscii(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  return w | ((w + 0x3F * ones) & ~(w + 0x25 * ones) & 0x80 * ones) >> 2;
+}
+
 void foldedKey(const char* name, size_t n, char key[12]) {
   std::memset(key, 0, 12);
   size_t len = 0;
   while (len < n && len < 12 && name[len]) ++len;
   std::memcpy(key, name, len);
-  PLTfoldName(key, len);
+  uint64_t head;
+  uint32_t tail;
+  std::memcpy(&head, key, 8);
+  std::memcpy(&tail, key + 8, 4);
+  if ((head | tail) & 0x8080808080808080u) {  // a double-byte name: its trail bytes are not letters
+    PLTfoldName(key, len);
+    return;
+  }
+  head = lowerAscii(head);
+  tail = static_cast<uint32_t>(lowerAscii(tail));
+  std::memcpy(key, &head, 8);
+  std::memcpy(key + 8, &tail, 4);
 }
 
 bool fail(uint32_t error) {

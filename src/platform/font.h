@@ -14,6 +14,9 @@ struct PLTFontFace {
 
 // Lists up to max installed faces with Japanese glyphs (the injected list when one is set); returns the count.
 int PLTlistFontFaces(PLTFontFace* out, int max);
+// Starts listing the installed faces in the background (fontconfig reads its whole configuration first, which
+// takes milliseconds), so that the first PLTlistFontFaces or PLTcreateFont finds the list made.
+void PLTprefetchFontFaces();
 // Tests: replaces the installed list by faces[0..count); a negative count restores the real one.
 void PLTinjectFontFaces(const PLTFontFace* faces, int count);
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/events.h"
+#include "platform/font.h"
 #include "platform/gamedir.h"
 #include "platform/lock.h"
 #include "platform/signals.h"
@@ -81,6 +82,7 @@ uint32_t APPstartUp(const char* gameDir) {
   if (!PLTlockInstance("TALVERO_GAMES_CLASS")) return APP_EXIT_RUNNING;
   PLTcatchQuitSignals();  // before anything starts SDL, which would take them for its event queue
   if (!APPinitSysInfo(gameDir)) return APP_EXIT_NOSETUP;
+  PLTprefetchFontFaces();  // while the packs are mounted and the window opens
   SAVremoveTemporaries();  // the lock is held: what is left there is from an interrupted write
   FILsetPackKeyMode(FIL_KEY_GIVEN);
   FILmakePackKey(FILstartupKeyValue);

@@ -89,6 +89,27 @@ TEST_F(Packs, PackFromTheSecondaryRoot) {
   EXPECT_EQ(LastOpenRoot, 0);
 }
 
+// Only A to Z fold: the characters beside them in the code table ('@', '[', '`', '{') stay themselves, and
+// a double-byte name keeps its trail bytes, which may look like capitals.
+TEST_F(Packs, NamesFoldOnlyTheirCapitals) {
+  struct Case {
+    const char* stored;
+    const char* asked;
+    bool found;
+  } cases[] = {
+      {"A.TXT", "a.txt", true},        {"Z.TXT", "z.txt", true},       {"@.TXT", "`.txt", false},
+      {"[.TXT", "{.txt", false},       {"`.dat", "@.DAT", false},      {"{.dat", "[.DAT", false},
+      {"@AZ[.TXT", "@az[.txt", true},  {"~^_].dat", "~^_].DAT", true}, {"MIXEDCASEXYZ", "mixedcasexyz", true},
+      {"\x83" "AB.txt", "\x83" "Ab.TXT", true},  // the trail byte 'A' of a double-byte character is kept
+      {"\x83" "AB.txt", "\x83" "ab.txt", false},
+  };
+  std::vector<FpkMember> members;
+  for (const Case& c : cases) members.push_back(m(c.stored, c.stored));
+  pack("p.fpk", members, {"", false});
+  ASSERT_EQ(FPKmount("p.fpk", 0), 1);
+  for (const Case& c : cases) EXPECT_EQ(finds(c.asked, 0), c.found) << c.stored << " asked as " << c.asked;
+}
+
 TEST_F(Packs, LookupDoesNotNeedTheLocaleOrder) {
   // Written in an order no strcasecmp sort gives ('_' before digits, as a locale compare may sort).
   pack("p.fpk", {m("a_b.txt", "under"), m("a1b.txt", "digit"), m("A.txt", "first"), m("a.TXT", "second")},

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/font.h"
 #include "platform/gamedir.h"
 #include "platform/headless.h"
 #include "platform/input.h"
@@ -117,6 +121,29 @@ TEST_F(Headless, WindowTitleIsConvertedFromCp932AndFramesAreKept) {
   EXPECT_EQ(PLTheadlessPresentCount(), 1);
   EXPECT_EQ(PLTheadlessLastFrame()[0], 7);
   PLTwindowClose();
+}
+
+// The faces listed ahead on their own thread are the ones the first font takes: the IPA faces the project
+// installs. Asking again once they are listed starts nothing and changes nothing.
+TEST(Fonts, FacesListedAheadAreTheOnesInUse) {
+  const char ipaGothic[] = "IPA\x83\x53\x83\x56\x83\x62\x83\x4e", ipaMincho[] = "IPA\x96\xbe\x92\xa9";
+  PLTinjectFontFaces(nullptr, -1);
+  PLTprefetchFontFaces();
+  PLTFont* font = PLTcreateFont(24, 12, 400, ipaGothic);
+  ASSERT_NE(font, nullptr);
+  PLTdeleteFont(font);
+  const auto names = [] {
+    PLTFontFace faces[64];
+    const int n = PLTlistFontFaces(faces, 64);
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.emplace_back(faces[i].name);
+    return v;
+  };
+  const std::vector<std::string> listed = names();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), ipaGothic), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), ipaMincho), listed.end());
+  PLTprefetchFontFaces();
+  EXPECT_EQ(names(), listed);
 }
 
 TEST(GameDir, NoTrailingSeparatorButTheRootKeepsIt) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct FontSystem {
   bool listed = false;
   std::vector<PLTFontFace> injected;
   bool useInjected = false;
+  std::thread lister;  // the listing started ahead of its first use; it writes only `faces`
+
+  ~FontSystem() {
+    if (lister.joinable()) lister.join();
+  }
 };
 
 FontSystem& fonts() {
@@ -53,10 +60,8 @@ std::string japaneseFamily(FcPattern* p) {
   return {};
 }
 
-void listInstalled() {
-  FontSystem& sys = fonts();
-  if (sys.listed) return;
-  sys.listed = true;
+// The installed faces with Japanese glyphs, one per name, sorted by name.
+void scanInstalled(std::vector<InstalledFace>& faces) {
   if (!FcInit()) {
     std::fprintf(stderr, "PLTlistFontFaces : fontconfig did not start\n");
     return;
@@ -98,8 +103,16 @@ void listInstalled() {
     return c != 0 ? c < 0 : a.path < b.path;
   });
   for (auto& f : found)
-    if (sys.faces.empty() || std::strcmp(sys.faces.back().pub.name, f.pub.name) != 0)
-      sys.faces.push_back(std::move(f));
+    if (faces.empty() || std::strcmp(faces.back().pub.name, f.pub.name) != 0) faces.push_back(std::move(f));
+}
+
+// Lists the installed faces once: takes the listing started ahead, or makes it now.
+void listInstalled() {
+  FontSystem& sys = fonts();
+  if (sys.lister.joinable()) sys.lister.join();
+  if (sys.listed) return;
+  sys.listed = true;
+  scanInstalled(sys.faces);
 }
 
 FT_Face openFace(InstalledFace& f) {
@@ -168,6 +181,17 @@ int PLTlistFontFaces(PLTFontFace* out, int max) {
   int n = std::min(max, static_cast<int>(sys.faces.size()));
   for (int i = 0; i < n; ++i) out[i] = sys.faces[static_cast<size_t>(i)].pub;
   return n;
+}
+
+void PLTprefetchFontFaces() {
+  FontSystem& sys = fonts();
+  if (sys.listed || sys.lister.joinable()) return;
+  try {
+    sys.lister = std::thread([&sys] { scanInstalled(sys.faces); });
+    sys.listed = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: the first use lists the faces itself.
+  }
 }
 
 void PLTinjectFontFaces(const PLTFontFace* faces, int count) {
