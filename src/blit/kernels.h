@@ -113,6 +113,11 @@ inline bool NarrowBlend(const Ctx& c, int channels) {
   return true;
 }
 
+// Twice the factors of bytes a and b of a pixel in each 16-bit pair: the NarrowBlend multipliers.
+inline int32_t TwiceFactors(const int32_t* v, int a, int b) {
+  return int32_t(uint32_t(uint16_t(2 * int16_t(v[a]))) | uint32_t(uint16_t(2 * int16_t(v[b]))) << 16);
+}
+
 #if defined(__SSE2__)
 struct Vec {
   __m128i hs, hd, add, key, keyMask;
@@ -124,9 +129,7 @@ inline Vec MakeVec(const Ctx& c) {
     return _mm_setr_epi16(int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]), int16_t(v[0]), int16_t(v[1]),
                           int16_t(v[2]), int16_t(v[3]));
   };
-  auto twice = [](const int32_t* v, int a, int b) {
-    return _mm_set1_epi32(int32_t(uint32_t(uint16_t(2 * int16_t(v[a]))) | uint32_t(uint16_t(2 * int16_t(v[b]))) << 16));
-  };
+  auto twice = [](const int32_t* v, int a, int b) { return _mm_set1_epi32(TwiceFactors(v, a, b)); };
   return {w(c.hs),           w(c.hd),           w(c.add),          _mm_set1_epi32(int32_t(c.key)),
           _mm_set1_epi32(int32_t(c.keyMask)), twice(c.hs, 0, 2), twice(c.hs, 1, 3), twice(c.hd, 0, 2),
           twice(c.hd, 1, 3)};
@@ -190,11 +193,6 @@ inline void Pixel4(uint8_t* dp, const uint8_t* sp, const Vec& v) {
 #endif
 
 #if defined(__x86_64__)
-// Twice the factors of bytes a and b of a pixel in each 16-bit pair, as MakeVec's hsEven and the rest.
-inline int32_t TwiceFactors(const int32_t* v, int a, int b) {
-  return int32_t(uint32_t(uint16_t(2 * int16_t(v[a]))) | uint32_t(uint16_t(2 * int16_t(v[b]))) << 16);
-}
-
 // The NarrowBlend path eight 32-bit pixels at a time with AVX2, as NarrowLanes computes four (keyed: a
 // pixel equal to the key under its mask leaves the destination as it was). Returns the pixels done.
 template <bool keyed>

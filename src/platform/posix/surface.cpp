@@ -52,15 +52,17 @@ inline void PutKeyed4(uint8_t* d, __m128i v, __m128i key) {
 #if defined(MIVO_WIDE)
 std::atomic<int> g_wide{-1};  // -1: not asked yet
 
+// PutKeyed4 for eight pixels.
+__attribute__((target("avx2"))) inline void PutKeyed8(uint8_t* d, __m256i v, __m256i key) {
+  const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi32(v, key)));
+}
+
 // Eight keyed 32-bit pixels at a time; returns the pixels done.
 __attribute__((target("avx2"))) int64_t KeyRow8(uint8_t* d, const uint8_t* s, int64_t n, uint32_t k) {
   const __m256i key = _mm256_set1_epi32(static_cast<int>(k));
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
-    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi32(v, key)));
-  }
+  for (; i + 8 <= n; i += 8) PutKeyed8(d + i * 4, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4)), key);
   return i;
 }
 #endif
@@ -118,9 +120,12 @@ __attribute__((target("avx2"))) int64_t ZoomRow8(uint8_t* d, const uint8_t* s, i
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     for (int o = 0; o < 1 << shift; ++o, d += 32) {
       // Lane j of output o shows source pixel (8o + j) >> shift.
-      __m256i w = _mm256_permutevar8x32_epi32(v, _mm256_srli_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(8 * o)), shift));
-      if (keyed) w = _mm256_blendv_epi8(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), _mm256_cmpeq_epi32(w, k));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), w);
+      const __m256i w =
+          _mm256_permutevar8x32_epi32(v, _mm256_srli_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(8 * o)), shift));
+      if (keyed)
+        PutKeyed8(d, w, k);
+      else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), w);
     }
   }
   return b;
