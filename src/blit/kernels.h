@@ -242,7 +242,8 @@ inline void Row(uint8_t* d, const uint8_t* s, int64_t n, const Ctx& ctx) {
     if constexpr (Blends(op)) {
       if (NarrowBlend(c, F::Bpp == 4 ? 4 : 3)) {
 #if defined(__x86_64__)
-        if (F::Bpp == 4 && PLTwideSimd()) i = WideNarrowRow<Keyed(op)>(d, s, n, c);
+        if constexpr (F::Bpp == 4)  // the eight-pixel rows are of 32-bit pixels only
+          if (PLTwideSimd()) i = WideNarrowRow<Keyed(op)>(d, s, n, c);
 #endif
         i += Groups<F, op, true>(d + i * F::Bpp, s + i * F::Bpp, n - i, v);
       } else {
